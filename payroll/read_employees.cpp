@@ -1,0 +1,71 @@
+#include "payroll/read_employees.h"
+
+#include "payroll/compute_pay.h"
+#include "terminal/line_reader.h"
+#include "terminal/number_reader.h"
+#include "terminal/output.h"
+
+using terminal::cin;
+using terminal::cout;
+using terminal::reply;
+
+namespace {
+
+// Writes the prompt and reads its answer, asking again as long as the
+// operator at a terminal types something that cannot be taken.
+template <typename number>
+reply ask(const char* prompt, number& answer)
+{
+    reply got;
+    do {
+        cout << prompt;
+        got = cin.read(answer);
+    } while (got == reply::retry);
+    return got;
+}
+
+reply ask_name(const char* prompt, char (&nome)[sizeof dadfunc::nome])
+{
+    reply got;
+    do {
+        cout << prompt;
+        got = terminal::read_line(nome, sizeof nome);
+    } while (got == reply::retry);
+    return got;
+}
+
+bool read_fields(dadfunc& f)
+{
+    return ask_name("\nNome do funcionario:\t", f.nome) == reply::accepted
+        && ask("\nSalario:\t", f.sal) == reply::accepted
+        && ask("\nHoras extras diurnas:\t", f.hed) == reply::accepted
+        && ask("\nHoras extras noturnas:\t", f.hen) == reply::accepted
+        && ask("\nNumero de dapendentes:\t", f.dp) == reply::accepted
+        && ask("\nNumero de faltas:\t", f.fal) == reply::accepted
+        && ask("\nvalor dos vales:\t", f.val) == reply::accepted;
+}
+
+}  // namespace
+
+bool read_employees(dadfunc (&fcn)[nf], int& i, int& n, int& cod)
+{
+    bool kept = true;
+    reply got = ask("\nEntre com o codigo do funcionario:\t", cod);
+    while (got == reply::accepted && cod > 0) {
+        if (i == nf) {
+            terminal::tell_operator("payroll: a tabela esta cheia (100 funcionarios); a entrada termina aqui.");
+            kept = false;
+            break;
+        }
+        if (!read_fields(fcn[i])) {
+            terminal::tell_operator("payroll: funcionario incompleto descartado: a entrada terminou antes dos seus dados.");
+            kept = false;
+            break;
+        }
+        compute_pay(fcn[i]);
+        i++;
+        got = ask("\nEntre com o codigo do funcionario: OU\nDigite um numero negativo para SAIR:\t", cod);
+    }
+    n = i;
+    return kept && got != reply::refused;
+}

@@ -1,0 +1,68 @@
+#include "terminal/line_source.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace terminal {
+
+line_source input;
+
+bool line_source::fill()
+{
+    if (ended_)
+        return false;
+    for (;;) {
+        ssize_t got = ::read(STDIN_FILENO, chunk_, sizeof chunk_);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            // The end-of-input key, the end of a file, or an input that can
+            // no longer be read: in every case nothing more will come.
+            ended_ = true;
+            return false;
+        }
+        next_ = 0;
+        size_ = static_cast<std::size_t>(got);
+        return true;
+    }
+}
+
+int line_source::peek()
+{
+    if (next_ == size_ && !fill())
+        return end_of_input;
+    return chunk_[next_];
+}
+
+int line_source::get()
+{
+    int byte = peek();
+    if (byte == end_of_input)
+        return byte;
+    ++next_;
+    at_line_start_ = byte == '\n';
+    if (at_line_start_)
+        ++line_;
+    return byte;
+}
+
+void line_source::skip_line()
+{
+    for (int byte = get(); byte != '\n' && byte != end_of_input; byte = get()) {
+    }
+}
+
+void line_source::end()
+{
+    ended_ = true;
+    next_ = size_ = 0;
+}
+
+bool line_source::interactive()
+{
+    if (interactive_ < 0)
+        interactive_ = ::isatty(STDIN_FILENO);
+    return interactive_ == 1;
+}
+
+}  // namespace terminal

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+
+namespace terminal {
+
+inline constexpr int end_of_input = -1;
+
+// Standard input, the one input both the number reader and the line reader
+// take their lines from. Bytes are read only when a reader needs the next one,
+// so a reader that stops inside a line never waits for the line after it.
+// Once the input has ended (the end-of-input key, the end of a file or pipe,
+// a read error, or a refused answer in a script) it stays ended.
+class line_source {
+public:
+    int peek();
+    int get();
+    // Consumes what is left of the current line, its line end included.
+    void skip_line();
+    bool at_line_start() const { return at_line_start_; }
+    // The line the next byte belongs to, counting from 1.
+    long line_number() const { return line_; }
+    // Standard input is a terminal, so an operator can be asked again;
+    // otherwise it is a script.
+    bool interactive();
+    void end();
+
+private:
+    bool fill();
+
+    unsigned char chunk_[65536];
+    std::size_t next_ = 0;
+    std::size_t size_ = 0;
+    bool ended_ = false;
+    bool at_line_start_ = true;
+    long line_ = 1;
+    int interactive_ = -1;  // unknown until asked
+};
+
+extern line_source input;
+
+}  // namespace terminal

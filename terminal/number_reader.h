@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "terminal/reply.h"
+
+namespace terminal {
+
+// Reads numbers from the input line by line. What is left of a line after a
+// number stays for the next number, also when the line reader takes the lines
+// after it in between.
+//
+// An integer takes its base from its digits (0x1A is 26, 010 is 8, 09 is 0
+// with the 9 left over) and must fit in 32 bits; a double is decimal with an
+// optional exponent and must fit in a double. Reading stops at the first byte
+// that cannot continue the number, and that byte stays for the next read.
+class number_reader {
+public:
+    reply read(int& target);
+    reply read(double& target);
+
+    // Sets the rest of the current input line aside for later numbers, so
+    // that the next line can be taken from the input.
+    void keep_rest_of_line();
+
+private:
+    int peek();
+    int get();
+    long line_number();
+    bool skip_space();
+    reply refuse(long line, const refusal& why);
+
+    std::string rest_;  // a whole line, its line end included, set aside
+    std::size_t rest_next_ = 0;
+    long rest_line_ = 0;
+    std::string digits_;  // the double being read, for the conversion
+};
+
+extern number_reader cin;
+
+}  // namespace terminal

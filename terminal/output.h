@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+
+namespace terminal {
+
+// Standard output in the plain stream format: text byte for byte, integers in
+// decimal, doubles in the general form with six significant digits.
+//
+// On a terminal every write goes out at once, so a prompt is on the screen
+// before the program waits for its answer; otherwise output is gathered and
+// written before every read and at exit. A write that fails (a full disk, an
+// I/O error) ends the program with status 2 after a message on standard
+// error: carrying on would report success for output that is lost.
+class output {
+public:
+    output& operator<<(const char* text);
+    output& operator<<(int value);
+    output& operator<<(double value);
+    void flush();
+    ~output();
+
+private:
+    void put(const char* bytes, std::size_t size);
+
+    char pending_[8192];
+    std::size_t used_ = 0;
+    int to_terminal_ = -1;  // unknown until the first write
+};
+
+extern output cout;
+
+// Exit status when standard output could not be written.
+inline constexpr int output_failed_status = 2;
+
+// One line for the operator on standard error, after what the dialogue has
+// written so far, so the two appear in the order they happened.
+void tell_operator(const char* text);
+
+}  // namespace terminal

@@ -1,0 +1,23 @@
+#include "terminal/reply.h"
+
+#include <cstdio>
+
+#include "terminal/line_source.h"
+#include "terminal/output.h"
+
+namespace terminal {
+
+reply refuse(long line, const refusal& why)
+{
+    if (input.interactive()) {
+        tell_operator(why.advice);
+        return reply::retry;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text, "payroll: linha %ld: %s; a entrada termina aqui.", line, why.problem);
+    tell_operator(text);
+    input.end();
+    return reply::refused;
+}
+
+}  // namespace terminal

@@ -1,0 +1,34 @@
+#pragma once
+
+namespace terminal {
+
+// What a reader gives back for one answer.
+enum class reply {
+    accepted,  // the answer is stored
+    retry,     // refused on a terminal: the operator was told why; ask again
+    refused,   // refused in a script: the line was named and the input ended
+    ended,     // the input is over
+};
+
+// Why an answer was refused: what went wrong, for a script's log, and what to
+// type instead, for an operator at the terminal.
+struct refusal {
+    const char* problem;
+    const char* advice;
+};
+
+inline constexpr refusal not_a_number{"valor invalido", "Valor invalido: digite um numero."};
+inline constexpr refusal integer_out_of_range{
+    "inteiro fora do limite de 32 bits",
+    "Numero fora do limite: digite um inteiro entre -2147483648 e 2147483647."};
+inline constexpr refusal double_out_of_range{
+    "numero fora do limite de um double", "Numero grande demais: digite um valor menor."};
+inline constexpr refusal name_too_long{
+    "nome com mais de 24 caracteres", "Nome longo demais: digite no maximo 24 caracteres."};
+
+// Tells the operator about a refused answer found on input line `line`. At a
+// terminal the operator can simply type again; in a script every later answer
+// would land in the wrong field, so the input ends here.
+reply refuse(long line, const refusal& why);
+
+}  // namespace terminal
