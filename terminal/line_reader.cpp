@@ -6,24 +6,29 @@
 
 namespace terminal {
 
-reply read_line(char* field, std::size_t capacity)
+reply read_line(number_reader& numbers, line_source& source, char* field, std::size_t capacity)
 {
     cout.flush();
-    cin.keep_rest_of_line();
-    if (input.peek() == end_of_input)
+    numbers.keep_rest_of_line();
+    if (source.peek() == end_of_input)
         return reply::ended;
-    long line = input.line_number();
+    long line = source.line_number();
 
     std::size_t length = 0;
-    for (int byte = input.get(); byte != '\n' && byte != end_of_input; byte = input.get()) {
+    for (int byte = source.get(); byte != '\n' && byte != end_of_input; byte = source.get()) {
         if (length + 1 < capacity)
             field[length] = static_cast<char>(byte);
         ++length;
     }
     if (length + 1 > capacity)
-        return refuse(line, name_too_long);
+        return refuse(source, line, name_too_long);
     field[length] = '\0';
     return reply::accepted;
+}
+
+reply read_line(char* field, std::size_t capacity)
+{
+    return read_line(cin, input, field, capacity);
 }
 
 }  // namespace terminal

@@ -6,11 +6,17 @@
 
 namespace terminal {
 
-// Takes the next whole line of input into `field` (at most `capacity` - 1
+class line_source;
+class number_reader;
+
+// Takes the next whole line of `source` into `field` (at most `capacity` - 1
 // bytes and a terminating zero byte), spaces kept, line end dropped. Whatever
-// the number reader still holds of its line stays for the next number. A line
-// too long for the field is refused, never cut short or written past it; at
-// the end of input the field is left as it was.
+// `numbers` still holds of its line stays for its next number. A line too long
+// for the field is refused, never cut short or written past it; at the end of
+// input the field is left as it was.
+reply read_line(number_reader& numbers, line_source& source, char* field, std::size_t capacity);
+
+// The same on standard input, beside the number reader cin.
 reply read_line(char* field, std::size_t capacity);
 
 }  // namespace terminal

@@ -5,14 +5,14 @@
 
 namespace terminal {
 
-line_source input;
+line_source input{STDIN_FILENO};
 
 bool line_source::fill()
 {
     if (ended_)
         return false;
     for (;;) {
-        ssize_t got = ::read(STDIN_FILENO, chunk_, sizeof chunk_);
+        ssize_t got = ::read(fd_, chunk_, sizeof chunk_);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
@@ -61,7 +61,7 @@ void line_source::end()
 bool line_source::interactive()
 {
     if (interactive_ < 0)
-        interactive_ = ::isatty(STDIN_FILENO);
+        interactive_ = ::isatty(fd_);
     return interactive_ == 1;
 }
 

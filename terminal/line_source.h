@@ -6,13 +6,15 @@ namespace terminal {
 
 inline constexpr int end_of_input = -1;
 
-// Standard input, the one input both the number reader and the line reader
+// An input (standard input for the program), the one input both the number reader and the line reader
 // take their lines from. Bytes are read only when a reader needs the next one,
 // so a reader that stops inside a line never waits for the line after it.
 // Once the input has ended (the end-of-input key, the end of a file or pipe,
 // a read error, or a refused answer in a script) it stays ended.
 class line_source {
 public:
+    explicit line_source(int fd) : fd_(fd) {}
+
     int peek();
     int get();
     // Consumes what is left of the current line, its line end included.
@@ -20,7 +22,7 @@ public:
     bool at_line_start() const { return at_line_start_; }
     // The line the next byte belongs to, counting from 1.
     long line_number() const { return line_; }
-    // Standard input is a terminal, so an operator can be asked again;
+    // The input is a terminal, so an operator can be asked again;
     // otherwise it is a script.
     bool interactive();
     void end();
@@ -28,6 +30,7 @@ public:
 private:
     bool fill();
 
+    int fd_;
     unsigned char chunk_[65536];
     std::size_t next_ = 0;
     std::size_t size_ = 0;
@@ -37,6 +40,7 @@ private:
     int interactive_ = -1;  // unknown until asked
 };
 
+// Standard input.
 extern line_source input;
 
 }  // namespace terminal

@@ -11,7 +11,7 @@
 
 namespace terminal {
 
-number_reader cin;
+number_reader cin{input};
 
 namespace {
 
@@ -43,19 +43,19 @@ int number_reader::peek()
 {
     if (rest_next_ < rest_.size())
         return static_cast<unsigned char>(rest_[rest_next_]);
-    return input.peek();
+    return source_->peek();
 }
 
 int number_reader::get()
 {
     if (rest_next_ < rest_.size())
         return static_cast<unsigned char>(rest_[rest_next_++]);
-    return input.get();
+    return source_->get();
 }
 
 long number_reader::line_number()
 {
-    return rest_next_ < rest_.size() ? rest_line_ : input.line_number();
+    return rest_next_ < rest_.size() ? rest_line_ : source_->line_number();
 }
 
 bool number_reader::skip_space()
@@ -67,12 +67,12 @@ bool number_reader::skip_space()
 
 void number_reader::keep_rest_of_line()
 {
-    if (rest_next_ < rest_.size() || input.at_line_start())
+    if (rest_next_ < rest_.size() || source_->at_line_start())
         return;
     rest_.clear();
     rest_next_ = 0;
-    rest_line_ = input.line_number();
-    for (int byte = input.get(); byte != end_of_input; byte = input.get()) {
+    rest_line_ = source_->line_number();
+    for (int byte = source_->get(); byte != end_of_input; byte = source_->get()) {
         rest_ += static_cast<char>(byte);
         if (byte == '\n')
             break;
@@ -83,15 +83,15 @@ reply number_reader::refuse(long line, const refusal& why)
 {
     // The operator retypes the answer on a fresh line; whatever followed the
     // refused one on its line was typed in the wrong belief and goes too.
-    if (input.interactive()) {
+    if (source_->interactive()) {
         if (rest_next_ < rest_.size()) {
             rest_.clear();
             rest_next_ = 0;
-        } else if (!input.at_line_start()) {
-            input.skip_line();
+        } else if (!source_->at_line_start()) {
+            source_->skip_line();
         }
     }
-    return terminal::refuse(line, why);
+    return terminal::refuse(*source_, line, why);
 }
 
 reply number_reader::read(int& target)

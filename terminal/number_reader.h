@@ -7,6 +7,8 @@
 
 namespace terminal {
 
+class line_source;
+
 // Reads numbers from the input line by line. What is left of a line after a
 // number stays for the next number, also when the line reader takes the lines
 // after it in between.
@@ -17,6 +19,8 @@ namespace terminal {
 // that cannot continue the number, and that byte stays for the next read.
 class number_reader {
 public:
+    explicit number_reader(line_source& source) : source_(&source) {}
+
     reply read(int& target);
     reply read(double& target);
 
@@ -31,12 +35,14 @@ private:
     bool skip_space();
     reply refuse(long line, const refusal& why);
 
+    line_source* source_;
     std::string rest_;  // a whole line, its line end included, set aside
     std::size_t rest_next_ = 0;
     long rest_line_ = 0;
     std::string digits_;  // the double being read, for the conversion
 };
 
+// Numbers from standard input.
 extern number_reader cin;
 
 }  // namespace terminal

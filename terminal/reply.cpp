@@ -7,16 +7,16 @@
 
 namespace terminal {
 
-reply refuse(long line, const refusal& why)
+reply refuse(line_source& source, long line, const refusal& why)
 {
-    if (input.interactive()) {
+    if (source.interactive()) {
         tell_operator(why.advice);
         return reply::retry;
     }
     char text[160];
     std::snprintf(text, sizeof text, "payroll: linha %ld: %s; a entrada termina aqui.", line, why.problem);
     tell_operator(text);
-    input.end();
+    source.end();
     return reply::refused;
 }
 

@@ -2,6 +2,8 @@
 
 namespace terminal {
 
+class line_source;
+
 // What a reader gives back for one answer.
 enum class reply {
     accepted,  // the answer is stored
@@ -29,6 +31,6 @@ inline constexpr refusal name_too_long{
 // Tells the operator about a refused answer found on input line `line`. At a
 // terminal the operator can simply type again; in a script every later answer
 // would land in the wrong field, so the input ends here.
-reply refuse(long line, const refusal& why);
+reply refuse(line_source& source, long line, const refusal& why);
 
 }  // namespace terminal

@@ -1,0 +1,192 @@
+// The whole program run end to end: a script on standard input, or an
+// operator at a pseudo-terminal.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/pty_session.h"
+#include "support/run.h"
+
+using testing_support::outcome;
+using testing_support::run;
+
+namespace {
+
+const std::string first_code = "\nEntre com o codigo do funcionario:\t";
+const std::string next_code = "\nEntre com o codigo do funcionario: OU\nDigite um numero negativo para SAIR:\t";
+const std::string name_prompt = "\nNome do funcionario:\t";
+const std::string number_prompts =
+    "\nSalario:\t\nHoras extras diurnas:\t\nHoras extras noturnas:\t\nNumero de dapendentes:\t"
+    "\nNumero de faltas:\t\nvalor dos vales:\t";
+const std::string employee = name_prompt + number_prompts;
+
+std::string statement(const std::string& nome, const std::string& sal, const std::string& hes,
+                      const std::string& slf, const std::string& gross, const std::string& inss,
+                      const std::string& fal, const std::string& val, const std::string& ir,
+                      const std::string& slq)
+{
+    return "\nNome:          \t\t" + nome + "\nRENDIMENTOS:" + "\nSalario:       \t\t" + sal +
+           "\nHoras extras:  \t\t" + hes + "\nSalario familia:\t" + slf + "\nSalario BRUTO:\t\t" + gross +
+           "\nDESCONTOS!" + "\nINSS:\t\t  " + inss + "\nFaltas:\t  " + fal + "\nVales:\t\t  " + val +
+           "\nImposto de renda:\t" + ir + "\nLIQUIDO:" + "\nSalario LIQUIDO:\t" + slq + "\n\n";
+}
+
+const std::string joao = statement("Joao", "1000", "100", "27", "1127", "80", "18", "50", "146.51", "832.49");
+std::string salary_2000(const std::string& nome)
+{
+    return statement(nome, "2000", "0", "0", "2000", "160", "0", "0", "260", "1580");
+}
+
+struct script_case {
+    const char* why;
+    std::string input;
+    std::string out;
+    int status;
+    std::string err_mentions;  // text the standard error must hold; empty: nothing at all
+};
+
+void PrintTo(const script_case& c, std::ostream* os)
+{
+    *os << c.why;
+}
+
+class scripts : public ::testing::TestWithParam<script_case> {};
+
+TEST_P(scripts, write_exactly_the_dialogue_and_statements)
+{
+    const script_case& c = GetParam();
+    outcome got = run(PAYROLL_PROGRAM, c.input);
+    ASSERT_FALSE(got.timed_out);
+    EXPECT_EQ(c.out, got.out);
+    EXPECT_EQ(c.status, got.status);
+    if (c.err_mentions.empty())
+        EXPECT_EQ("", got.err);
+    else
+        EXPECT_NE(std::string::npos, got.err.find(c.err_mentions)) << got.err;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(dialogue, scripts, ::testing::Values(
+    script_case{"worked_example", "7\nJoao\n1000 10 5 2 3 50\n-1\n",
+                first_code + employee + next_code + joao, 0, ""},
+    script_case{"first_code_zero", "0\n", first_code, 0, ""},
+    script_case{"first_code_negative", "-3\n", first_code, 0, ""},
+    script_case{"code_zero_after_employees", "1\nAna\n2000 0 0 0 0 0\n0\n",
+                first_code + employee + next_code + salary_2000("Ana"), 0, ""},
+    script_case{"name_with_spaces_and_empty_name", "1\nMaria da Silva\n2000 0 0 0 0 0\n1\n\n2000 0 0 0 0 0\n-1\n",
+                first_code + employee + next_code + employee + next_code +
+                    salary_2000("Maria da Silva") + salary_2000(""), 0, ""},
+    script_case{"answers_one_per_line", "7\nJoao\n1000\n10\n5\n\n  \n2\n3\n50\n-1\n",
+                first_code + employee + next_code + joao, 0, ""},
+    script_case{"same_code_twice", "5\nA\n2000 0 0 0 0 0\n5\nB\n2000 0 0 0 0 0\n-1\n",
+                first_code + employee + next_code + employee + next_code + salary_2000("A") + salary_2000("B"), 0, ""},
+    script_case{"octal_and_hex_answers", "0x1\nBases\n010 0x10 0 010 0 0\n08\n",
+                first_code + employee + next_code +
+                    statement("Bases", "10", "1", "108", "119", "0.8", "0", "0", "15.47", "102.73"), 0, ""},
+    script_case{"negative_figures_print_signed", "1\nNeg\n1000 0 0 0 -3 2000\n-1\n",
+                first_code + employee + next_code +
+                    statement("Neg", "1000", "0", "0", "1000", "80", "-18", "2000", "130", "-1192"), 0, ""},
+    script_case{"large_amounts_in_exponent_form", "1\nBig\n1234567 0 0 0 0 0\n-1\n",
+                first_code + employee + next_code +
+                    statement("Big", "1.23457e+06", "0", "0", "1.23457e+06", "98765.4", "0", "0", "160494", "975308"), 0, ""},
+    script_case{"gross_in_extended_precision", "1\nX\n15.56 177 346 1 0 0\n-1\n",
+                first_code + employee + next_code +
+                    statement("X", "15.56", "57.5915", "13.5", "86.6514", "1.2448", "0", "0", "11.2647", "74.142"), 0, ""},
+    script_case{"end_of_input_at_a_code_prompt", "1\nAna\n2000 0 0 0 0 0\n",
+                first_code + employee + next_code + salary_2000("Ana"), 0, ""},
+    script_case{"empty_input", "", first_code, 0, ""},
+    script_case{"end_of_input_inside_an_employee", "1\nAna\n2000 0 0 0 0 0\n2\nBia\n1000 1\n",
+                first_code + employee + next_code + name_prompt +
+                    "\nSalario:\t\nHoras extras diurnas:\t\nHoras extras noturnas:\t" + salary_2000("Ana"),
+                1, "descartado"},
+    script_case{"letters_for_a_number", "1\nAna\n2000 0 0 0 0 0\n2\nBia\nabc\n3\nCid\n1 1 1 1 1 1\n-1\n",
+                first_code + employee + next_code + name_prompt + "\nSalario:\t" + salary_2000("Ana"), 1, "linha 6"},
+    script_case{"leftover_name_blocks_the_salary", "5 Joao\nMaria\n1000\n",
+                first_code + name_prompt + "\nSalario:\t", 1, "linha 1"},
+    script_case{"letters_for_a_code", "1\nAna\n2000 0 0 0 0 0\nfim\n",
+                first_code + employee + next_code + salary_2000("Ana"), 1, "linha 4"},
+    script_case{"integer_beyond_32_bits", "1\nAna\n2000 4294967296\n",
+                first_code + name_prompt + "\nSalario:\t\nHoras extras diurnas:\t", 1, "32 bits"},
+    script_case{"double_beyond_range", "1\nAna\n1e400\n", first_code + name_prompt + "\nSalario:\t", 1, "linha 3"},
+    script_case{"exponent_without_digits", "1\nAna\n12e 0 0 0 0 0\n", first_code + name_prompt + "\nSalario:\t", 1, "linha 3"},
+    script_case{"name_too_long", "1\nABCDEFGHIJKLMNOPQRSTUVWXY\n2000 0 0 0 0 0\n-1\n", first_code + name_prompt, 1, "24"}),
+    [](const auto& info) { return info.param.why; });
+// clang-format on
+
+std::string hundred_employees()
+{
+    std::string script;
+    for (int k = 1; k <= 100; k++)
+        script += std::to_string(k) + "\nE" + std::to_string(k) + "\n2000 0 0 0 0 0\n";
+    return script;
+}
+
+TEST(full_table, takes_exactly_a_hundred_employees)
+{
+    outcome got = run(PAYROLL_PROGRAM, hundred_employees() + "-1\n");
+    EXPECT_EQ(0, got.status);
+    EXPECT_EQ("", got.err);
+    EXPECT_NE(std::string::npos, got.out.find(salary_2000("E100")));
+}
+
+TEST(full_table, refuses_the_hundred_and_first_and_reports_the_rest)
+{
+    outcome got = run(PAYROLL_PROGRAM, hundred_employees() + "101\nE101\n2000 0 0 0 0 0\n-1\n");
+    EXPECT_EQ(1, got.status);
+    EXPECT_NE(std::string::npos, got.err.find("cheia")) << got.err;
+    std::string statements;
+    for (int k = 1; k <= 100; k++)
+        statements += salary_2000("E" + std::to_string(k));
+    ASSERT_GE(got.out.size(), statements.size());
+    EXPECT_EQ(statements, got.out.substr(got.out.size() - statements.size()));
+    EXPECT_EQ(std::string::npos, got.out.find("E101"));
+}
+
+TEST(faults, output_that_cannot_be_written_ends_with_status_2)
+{
+    outcome got = run(PAYROLL_PROGRAM, "7\nJoao\n1000 10 5 2 3 50\n-1\n", "/dev/full");
+    EXPECT_EQ(2, got.status);
+    EXPECT_NE(std::string::npos, got.err.find("nao foi possivel escrever")) << got.err;
+}
+
+TEST(faults, closed_standard_input_ends_the_dialogue_at_once)
+{
+    outcome got = run(PAYROLL_PROGRAM, "", nullptr, true);
+    EXPECT_FALSE(got.timed_out);
+    EXPECT_EQ(first_code, got.out);
+    EXPECT_EQ(0, got.status);
+}
+
+// At a terminal the operator types with echo, and Enter sends a carriage
+// return that the terminal turns into a line end.
+TEST(operator_at_a_terminal, name_waits_for_a_fresh_line_and_a_refused_answer_is_asked_again)
+{
+    testing_support::pty_session tty(PAYROLL_PROGRAM);
+    ASSERT_TRUE(tty.wait_for("Entre com o codigo do funcionario:\t"));
+    tty.type("7\r");
+    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));
+    EXPECT_TRUE(tty.quiet_for(300)) << "the name prompt did not wait: " << tty.screen();
+    tty.type("Joao\r");
+    ASSERT_TRUE(tty.wait_for("Salario:\t"));
+    tty.type("1000 abc 5\r");
+    ASSERT_TRUE(tty.wait_for("Valor invalido: digite um numero."));
+    ASSERT_TRUE(tty.wait_for("Horas extras diurnas:\t")) << "the refused prompt was not asked again";
+    tty.type("10 5 2 3 50\r");
+    ASSERT_TRUE(tty.wait_for("Digite um numero negativo para SAIR:\t"));
+    tty.type("-1\r");
+    ASSERT_TRUE(tty.wait_for("Salario LIQUIDO:\t832.49"));
+    EXPECT_EQ(0, tty.wait_exit());
+}
+
+TEST(operator_at_a_terminal, end_of_input_key_ends_the_dialogue)
+{
+    testing_support::pty_session tty(PAYROLL_PROGRAM);
+    ASSERT_TRUE(tty.wait_for("Entre com o codigo do funcionario:\t"));
+    tty.type("1\r");
+    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));
+    tty.type("Ana\r2000\r\x04");
+    ASSERT_TRUE(tty.wait_for("descartado"));
+    EXPECT_EQ(1, tty.wait_exit());
+}
+
+}  // namespace

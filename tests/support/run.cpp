@@ -1,0 +1,95 @@
+#include "support/run.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace testing_support {
+
+namespace {
+
+int temporary_file()
+{
+    char name[] = "/tmp/payroll-test-XXXXXX";
+    int fd = ::mkstemp(name);
+    if (fd < 0) {
+        std::perror("mkstemp");
+        std::abort();
+    }
+    ::unlink(name);
+    return fd;
+}
+
+std::string contents(int fd)
+{
+    std::string text;
+    ::lseek(fd, 0, SEEK_SET);
+    char chunk[65536];
+    for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
+        text.append(chunk, static_cast<std::size_t>(got));
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+outcome run(const std::string& program, const std::string& input, const char* stdout_path, bool close_stdin)
+{
+    int in = temporary_file();
+    for (std::size_t done = 0; done < input.size();) {
+        ssize_t put = ::write(in, input.data() + done, input.size() - done);
+        if (put <= 0)
+            std::abort();
+        done += static_cast<std::size_t>(put);
+    }
+    ::lseek(in, 0, SEEK_SET);
+    int out = temporary_file();
+    int err = temporary_file();
+
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        if (close_stdin)
+            ::close(STDIN_FILENO);
+        else
+            ::dup2(in, STDIN_FILENO);
+        if (stdout_path) {
+            int target = ::open(stdout_path, O_WRONLY);
+            ::dup2(target, STDOUT_FILENO);
+        } else {
+            ::dup2(out, STDOUT_FILENO);
+        }
+        ::dup2(err, STDERR_FILENO);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(in);
+
+    outcome result;
+    int wait_status = 0;
+    timespec pause{0, 2'000'000};
+    for (int waited = 0;; waited++) {
+        if (::waitpid(child, &wait_status, WNOHANG) == child)
+            break;
+        if (waited == 10'000) {  // twenty seconds: a hang, not a slow run
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &wait_status, 0);
+            result.timed_out = true;
+            break;
+        }
+        ::nanosleep(&pause, nullptr);
+    }
+    if (WIFEXITED(wait_status))
+        result.status = WEXITSTATUS(wait_status);
+    if (WIFSIGNALED(wait_status))
+        result.signal = WTERMSIG(wait_status);
+    result.out = contents(out);
+    result.err = contents(err);
+    return result;
+}
+
+}  // namespace testing_support
