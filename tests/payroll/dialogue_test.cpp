@@ -175,6 +175,7 @@ TEST(operator_at_a_terminal, name_waits_for_a_fresh_line_and_a_refused_answer_is
     ASSERT_TRUE(tty.wait_for("Digite um numero negativo para SAIR:\t"));
     tty.type("-1\r");
     ASSERT_TRUE(tty.wait_for("Salario LIQUIDO:\t832.49"));
+    tty.type("\r");
     EXPECT_EQ(0, tty.wait_exit());
 }
 
@@ -186,6 +187,8 @@ TEST(operator_at_a_terminal, end_of_input_key_ends_the_dialogue)
     ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));
     tty.type("Ana\r2000\r\x04");
     ASSERT_TRUE(tty.wait_for("descartado"));
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.type("\r");
     EXPECT_EQ(1, tty.wait_exit());
 }
 

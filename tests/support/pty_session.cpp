@@ -4,6 +4,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -11,24 +13,52 @@
 
 namespace testing_support {
 
+namespace {
+
+// What a shell with job control does for a command: the program runs as the
+// terminal's foreground process group, with its parent in the same session,
+// so that a stop signal stops it as it would at an interactive shell. The
+// parent ends with the program's exit status, or 128 + the signal.
+[[noreturn]] void run_as_job(const std::string& program)
+{
+    ::signal(SIGTTOU, SIG_IGN);
+    pid_t job = ::fork();
+    if (job == 0) {
+        ::setpgid(0, 0);
+        ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        ::signal(SIGTTOU, SIG_DFL);
+        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::setpgid(job, job);
+    ::tcsetpgrp(STDIN_FILENO, job);
+    int status = 0;
+    while (::waitpid(job, &status, 0) != job || !(WIFEXITED(status) || WIFSIGNALED(status))) {
+    }
+    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+}  // namespace
+
 pty_session::pty_session(const std::string& program)
 {
     winsize size{24, 80, 0, 0};
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0)
         std::abort();
-    if (pid_ == 0) {
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
+    if (pid_ == 0)
+        run_as_job(program);
+    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
 }
 
 pty_session::~pty_session()
 {
     if (!exited_) {
-        ::kill(pid_, SIGKILL);
+        ::kill(program(), SIGKILL);
+    ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
+    ::close(slave_);
     ::close(master_);
 }
 
@@ -103,8 +133,44 @@ int pty_session::wait_exit(int timeout_ms)
 termios pty_session::mode() const
 {
     termios now{};
-    ::tcgetattr(master_, &now);
+    ::tcgetattr(slave_, &now);
     return now;
+}
+
+bool pty_session::wait_for_key_mode(bool in_key_mode, int timeout_ms)
+{
+    for (int waited = 0; waited < timeout_ms; waited += 2) {
+        bool line_editing = (mode().c_lflag & ICANON) != 0;
+        if (line_editing != in_key_mode)
+            return true;
+        read_some(0);
+        ::usleep(2000);
+    }
+    return false;
+}
+
+pid_t pty_session::program() const
+{
+    return ::tcgetpgrp(master_);
+}
+
+void pty_session::signal(int number)
+{
+    ::kill(program(), number);
+}
+
+bool pty_session::wait_stopped(int timeout_ms)
+{
+    std::string stat_path = "/proc/" + std::to_string(program()) + "/stat";
+    for (int waited = 0; waited < timeout_ms; waited += 2) {
+        std::ifstream stat(stat_path);
+        std::string pid, name, state;
+        stat >> pid >> name >> state;
+        if (state == "T")
+            return true;
+        ::usleep(2000);
+    }
+    return false;
 }
 
 }  // namespace testing_support

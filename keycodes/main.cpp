@@ -1,0 +1,35 @@
+// Shows the codes the key wait gives for each key pressed, so an operator
+// can see what the program makes of their terminal.
+#include "terminal/key_wait.h"
+#include "terminal/output.h"
+
+using terminal::cout;
+using terminal::getch;
+
+namespace {
+
+// Ctrl+C twice in a row ends it, so that Ctrl+C itself can still be shown.
+constexpr int ctrl_c = 3;
+
+}  // namespace
+
+int main()
+{
+    cout << "keycodes: cada tecla mostra os codigos que getch devolve.\n"
+            "Ctrl+C duas vezes seguidas termina.\n";
+    int previous = -2;
+    for (;;) {
+        int code = getch();
+        if (code < 0) {
+            terminal::tell_operator("keycodes: nao ha terminal para ler as teclas.");
+            return 1;
+        }
+        cout << code;
+        if (code == 0)
+            cout << " " << getch();
+        cout << "\n";
+        if (code == ctrl_c && previous == ctrl_c)
+            return 0;
+        previous = code;
+    }
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace terminal {
+
+// Waits for one key on the terminal device itself (also when standard input
+// and output are redirected) and returns its code from the key table,
+// without echo and without waiting for Enter. A key whose code is 0 leaves
+// its extended code for the next call, which returns it at once. Keys and
+// combinations without a code are passed over. Returns -1 at once when there
+// is no terminal or its mode cannot be switched, and -1 when the mode could
+// not be put back afterwards.
+int getch();
+
+// How long the terminal must be quiet after an Escape before it counts as
+// the Escape key rather than the start of a key's sequence.
+inline constexpr int escape_timeout_ms = 25;
+
+}  // namespace terminal

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <termios.h>
+
+namespace terminal {
+
+// The terminal mode of the key wait: no line editing, no echo, no interrupt,
+// suspend or flow-control characters, so that every key arrives at once and
+// as itself. enter_wait_mode switches it on for the terminal `tty` and
+// leave_wait_mode switches back to exactly the mode found; nothing typed
+// ahead is thrown away by either. Between the two, a signal that ends or
+// stops the process puts the found mode back first, and a continued process
+// switches the wait mode on again.
+//
+// enter_wait_mode gives the mode it found in `found`; false when the
+// terminal's mode could not be read or set (nothing was changed then).
+// leave_wait_mode is false when the found mode could not be put back.
+bool enter_wait_mode(int tty, termios& found);
+bool leave_wait_mode();
+
+}  // namespace terminal
