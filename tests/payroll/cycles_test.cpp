@@ -32,19 +32,18 @@ TEST_P(continue_key, decides_on_the_next_cycle_and_restores_the_terminal)
 {
     pty_session tty(PAYROLL_PROGRAM);
     ASSERT_TRUE(tty.wait_for(code_prompt));
-    termios before = tty.mode();
     tty.type("-1\r");
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type(GetParam().bytes);
     if (GetParam().continues) {
         ASSERT_TRUE(tty.wait_for(code_prompt)) << tty.screen();
-        EXPECT_TRUE(same_mode(before, tty.mode()));
+        EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
         tty.type("-1\r");
         ASSERT_TRUE(tty.wait_for_key_mode(true));
         tty.type("\r");
     }
     EXPECT_EQ(0, tty.wait_exit());
-    EXPECT_TRUE(same_mode(before, tty.mode()));
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
     EXPECT_EQ(std::string::npos, tty.screen().find(code_prompt, tty.screen().rfind(code_prompt) + 1));
 }
 
@@ -118,12 +117,11 @@ TEST_P(ending_signal, in_the_wait_restores_the_terminal_and_ends_by_that_signal)
 {
     pty_session tty(PAYROLL_PROGRAM);
     ASSERT_TRUE(tty.wait_for(code_prompt));
-    termios before = tty.mode();
     tty.type("-1\r");
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.signal(GetParam().number);
     EXPECT_EQ(128 + GetParam().number, tty.wait_exit());
-    EXPECT_TRUE(same_mode(before, tty.mode()));
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
 }
 
 INSTANTIATE_TEST_SUITE_P(signals, ending_signal,
@@ -135,12 +133,11 @@ TEST(cycles, a_stop_in_the_wait_restores_the_terminal_and_continuing_waits_again
 {
     pty_session tty(PAYROLL_PROGRAM);
     ASSERT_TRUE(tty.wait_for(code_prompt));
-    termios before = tty.mode();
     tty.type("-1\r");
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.signal(SIGTSTP);
     ASSERT_TRUE(tty.wait_stopped());
-    EXPECT_TRUE(same_mode(before, tty.mode()));
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
     tty.signal(SIGCONT);
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("1");
@@ -149,7 +146,7 @@ TEST(cycles, a_stop_in_the_wait_restores_the_terminal_and_continuing_waits_again
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type(" ");
     EXPECT_EQ(0, tty.wait_exit());
-    EXPECT_TRUE(same_mode(before, tty.mode()));
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
 }
 
 TEST(cycles, ctrl_c_at_a_prompt_ends_the_program_by_the_signal)

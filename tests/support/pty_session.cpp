@@ -42,13 +42,28 @@ namespace {
 
 pty_session::pty_session(const std::string& program)
 {
+    // The program starts only once the terminal's first mode has been read.
+    int go[2];
+    if (::pipe(go) != 0)
+        std::abort();
     winsize size{24, 80, 0, 0};
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
     if (pid_ < 0)
         std::abort();
-    if (pid_ == 0)
+    if (pid_ == 0) {
+        ::close(go[1]);
+        char ready;
+        if (::read(go[0], &ready, 1) != 1)
+            ::_exit(127);
+        ::close(go[0]);
         run_as_job(program);
+    }
+    ::close(go[0]);
     slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    initial_mode_ = mode();
+    if (::write(go[1], "g", 1) != 1)
+        std::abort();
+    ::close(go[1]);
 }
 
 pty_session::~pty_session()

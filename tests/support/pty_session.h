@@ -34,8 +34,9 @@ public:
     const std::string& screen() const { return screen_; }
     // Waits for the program to end: its exit status, or 128 + the signal.
     int wait_exit(int timeout_ms = 5000);
-    // The terminal's mode as the program sees it.
+    // The terminal's mode as the program sees it, now and before it started.
     termios mode() const;
+    const termios& initial_mode() const { return initial_mode_; }
     // Waits until the terminal is in the key wait's mode (no line editing),
     // or out of it again; false when that does not happen in time.
     bool wait_for_key_mode(bool in_key_mode, int timeout_ms = 5000);
@@ -51,6 +52,7 @@ private:
     int master_ = -1;
     int slave_ = -1;  // kept open so the mode can be read after the program ends
     pid_t pid_ = -1;
+    termios initial_mode_{};
     std::string screen_;
     std::size_t matched_ = 0;
     bool exited_ = false;

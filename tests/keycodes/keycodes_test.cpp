@@ -1,0 +1,37 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/pty_session.h"
+#include "support/run.h"
+
+namespace {
+
+TEST(keycodes, shows_both_codes_of_each_key_and_ends_on_ctrl_c_twice)
+{
+    testing_support::pty_session tty(KEYCODES_PROGRAM);
+    ASSERT_TRUE(tty.wait_for("Ctrl+C duas vezes seguidas termina."));
+    const std::pair<const char*, const char*> keys[] = {
+        {"a", "97"}, {"\x1b[A", "0 72"}, {"\x1bOP", "0 59"}, {"\x1b[1;5D", "0 115"}, {"\x03", "3"}, {" ", "32"},
+    };
+    for (auto [bytes, shown] : keys) {
+        ASSERT_TRUE(tty.wait_for_key_mode(true));
+        tty.type(bytes);
+        EXPECT_TRUE(tty.wait_for(std::string(shown) + "\r\n")) << bytes << " should show " << shown;
+    }
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.type("\x03");
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.type("\x03");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_TRUE(testing_support::same_mode(tty.initial_mode(), tty.mode()));
+}
+
+TEST(keycodes, without_a_terminal_says_so_and_fails)
+{
+    testing_support::outcome got = testing_support::run(KEYCODES_PROGRAM, "");
+    EXPECT_EQ(1, got.status);
+    EXPECT_NE(std::string::npos, got.err.find("terminal")) << got.err;
+}
+
+}  // namespace
