@@ -1,0 +1,117 @@
+// The program and keycodes in xterm on a virtual display, with real key
+// presses: what an operator at xterm gets.
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "support/x_session.h"
+
+using testing_support::file_text;
+using testing_support::wait_for_file_text;
+using testing_support::x_session;
+
+namespace {
+
+const std::vector<std::string> xterm = {"xterm", "-title", "{title}", "-e"};
+
+class in_xterm : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { x = new x_session; }
+    static void TearDownTestSuite() { delete x; }
+
+    void SetUp() override
+    {
+        ASSERT_EQ("", x->problem());
+        ASSERT_EQ(0, ::access("/usr/bin/xterm", X_OK)) << "xterm is missing: install the Debian package xterm";
+        char name[] = "/tmp/payroll-xterm-XXXXXX";
+        directory = ::mkdtemp(name);
+        out = directory + "/out";
+        status = directory + "/status";
+    }
+    void TearDown() override
+    {
+        x->close_terminal();
+        ::unlink(out.c_str());
+        ::unlink(status.c_str());
+        ::rmdir(directory.c_str());
+    }
+
+    // Runs `program` in xterm with its standard output going to a file.
+    void start(const std::string& program)
+    {
+        ASSERT_TRUE(x->start(xterm, program + " > " + out + "; echo $? > " + status)) << x->problem();
+    }
+    std::string exit_status()
+    {
+        wait_for_file_text(status, "\n");
+        return file_text(status);
+    }
+
+    static x_session* x;
+    std::string directory, out, status;
+};
+
+x_session* in_xterm::x = nullptr;
+
+const std::string code_prompt = "Entre com o codigo do funcionario:\t";
+
+std::size_t count(const std::string& text, const std::string& part)
+{
+    std::size_t found = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        found++;
+    return found;
+}
+
+TEST_F(in_xterm, keycodes_shows_the_codes_of_real_key_presses)
+{
+    start(KEYCODES_PROGRAM);
+    ASSERT_TRUE(wait_for_file_text(out, "termina.\n"));
+    x->press("Return 1 Escape Up ctrl+c shift+Tab F1 ctrl+c ctrl+c");
+    EXPECT_EQ("0\n", exit_status());
+    EXPECT_EQ("13\n49\n27\n0 72\n3\n0 15\n0 59\n3\n3\n", file_text(out).substr(file_text(out).find("termina.\n") + 9));
+}
+
+struct ending_key {
+    const char* name;
+    const char* keys;
+};
+
+void PrintTo(const ending_key& k, std::ostream* os)
+{
+    *os << k.name;
+}
+
+class ends_in_xterm : public in_xterm, public ::testing::WithParamInterface<ending_key> {};
+
+TEST_P(ends_in_xterm, after_the_report)
+{
+    start(PAYROLL_PROGRAM);
+    ASSERT_TRUE(wait_for_file_text(out, code_prompt));
+    x->type("-1\n");
+    x->press(GetParam().keys);
+    EXPECT_EQ("0\n", exit_status());
+    EXPECT_EQ(1u, count(file_text(out), code_prompt));
+}
+
+INSTANTIATE_TEST_SUITE_P(keys, ends_in_xterm,
+                         ::testing::Values(ending_key{"enter", "Return"}, ending_key{"escape", "Escape"},
+                                           ending_key{"arrow", "Down"}, ending_key{"ctrl_c", "ctrl+c"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(in_xterm, digit_1_starts_another_cycle)
+{
+    start(PAYROLL_PROGRAM);
+    ASSERT_TRUE(wait_for_file_text(out, code_prompt));
+    x->type("7\nJoao\n1000 10 5 2 3 50\n-1\n");
+    ASSERT_TRUE(wait_for_file_text(out, "832.49"));
+    x->press("1");
+    x->type("-1\n");
+    x->press("Return");
+    EXPECT_EQ("0\n", exit_status());
+    EXPECT_EQ(3u, count(file_text(out), "Entre com o codigo do funcionario:"));
+    EXPECT_EQ(2u, count(file_text(out), "Salario LIQUIDO:\t832.49"));
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace testing_support {
+
+// A virtual X display (Xvfb) with a terminal emulator on it, and real key
+// presses sent to the emulator through the XTEST extension (xdotool), as an
+// operator's keyboard would send them.
+class x_session {
+public:
+    // Starts the display; problem() tells what is missing when it cannot.
+    x_session();
+    ~x_session();
+    x_session(const x_session&) = delete;
+    x_session& operator=(const x_session&) = delete;
+    const std::string& problem() const { return problem_; }
+
+    // Runs `command` (a shell command line) in the emulator started by
+    // `emulator` (its argv up to the option that takes the command, such as
+    // xterm's -e), and gives the emulator's window the keyboard focus.
+    bool start(std::vector<std::string> emulator, const std::string& command);
+    // Presses keys by their X names, such as Return, ctrl+c, KP_7.
+    void press(const std::string& keys);
+    // Types text as key presses.
+    void type(const std::string& text);
+    // Ends the emulator if it is still running.
+    void close_terminal();
+
+private:
+    bool tool(std::vector<std::string> argv, std::string* output = nullptr);
+
+    std::string display_;
+    std::string window_;
+    std::string problem_;
+    pid_t server_ = -1;
+    pid_t emulator_ = -1;
+};
+
+// Reads a whole file; empty when it does not exist (yet).
+std::string file_text(const std::string& path);
+// Waits until the file holds `text`; false when it does not within the time.
+bool wait_for_file_text(const std::string& path, const std::string& text, int timeout_ms = 10000);
+
+}  // namespace testing_support
