@@ -11,12 +11,23 @@ namespace {
 // Ctrl+C twice in a row ends it, so that Ctrl+C itself can still be shown.
 constexpr int ctrl_c = 3;
 
+const char* described(terminal::key_reports reports)
+{
+    switch (reports) {
+    case terminal::key_reports::kitty: return "protocolo de teclado kitty";
+    case terminal::key_reports::modified_keys: return "teclas modificadas do xterm (modifyOtherKeys)";
+    case terminal::key_reports::plain: break;
+    }
+    return "simples (caracteres e sequencias de escape)";
+}
+
 }  // namespace
 
 int main()
 {
     cout << "keycodes: cada tecla mostra os codigos que getch devolve.\n"
-            "Ctrl+C duas vezes seguidas termina.\n";
+         << "Modo do teclado: " << described(terminal::terminal_key_reports()) << "\n"
+         << "Ctrl+C duas vezes seguidas termina.\n";
     int previous = -2;
     for (;;) {
         int code = getch();

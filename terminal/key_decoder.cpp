@@ -158,36 +158,102 @@ unsigned modifiers_of(int parameter)
     return parameter > 1 ? static_cast<unsigned>(parameter - 1) & (shift | alt | ctrl) : 0;
 }
 
+// Up to four parameters of up to three colon-separated parts each: kitty's
+// key report is code:shifted:base ; modifiers:event.
 struct parameters {
-    int value[4] = {0, 0, 0, 0};
+    int value[4][3] = {};
     int count = 0;
     bool private_marker = false;
+    int operator[](int k) const { return value[k][0]; }
 };
 
 parameters parse_parameters(std::span<const unsigned char> text)
 {
     parameters p;
-    bool in_sub_parameter = false;
+    int part = 0;
     for (unsigned char byte : text) {
+        if (p.count == 0)
+            p.count = 1;
         if (byte >= '0' && byte <= '9') {
-            if (p.count == 0)
-                p.count = 1;
-            int& v = p.value[p.count - 1];
-            if (!in_sub_parameter && v < 100000)
+            int& v = p.value[p.count - 1][part];
+            if (v < 10000000)
                 v = v * 10 + (byte - '0');
         } else if (byte == ';') {
-            in_sub_parameter = false;
-            if (p.count == 0)
-                p.count = 1;
+            part = 0;
             if (p.count < 4)
                 p.count++;
         } else if (byte == ':') {
-            in_sub_parameter = true;
+            part = part < 2 ? part + 1 : part;
         } else {
             p.private_marker = true;
         }
     }
     return p;
+}
+
+// Keys reported by the code of their character (kitty's CSI code u, xterm's
+// CSI 27 ; modifiers ; code ~ and CSI code ; modifiers u). Characters take
+// their key from the US layout; kitty numbers the keys without a character
+// from 57344 on.
+struct coded_key {
+    int code;
+    key which;
+};
+
+constexpr coded_key coded_keys[] = {
+    {13, enter},   {9, tab},   {127, backspace}, {8, backspace}, {27, escape},
+    {57409, keypad_decimal}, {57410, keypad_divide}, {57411, keypad_multiply},
+    {57412, keypad_subtract}, {57413, keypad_add}, {57414, enter},
+};
+
+// The keypad keys that are a digit with Num Lock on and a navigation key
+// with it off; kitty reports either code, and its Num Lock bit decides.
+struct keypad_key {
+    int digit_code;
+    int navigation_code;
+    key digit;
+    key navigation;
+    bool navigates;  // false for 5, which has no key of its own without Num Lock
+};
+
+constexpr keypad_key keypad_keys[] = {
+    {57399, 57425, keypad_0, insert, true},    {57400, 57424, keypad_1, end, true},
+    {57401, 57420, keypad_2, down, true},      {57402, 57422, keypad_3, page_down, true},
+    {57403, 57417, keypad_4, left, true},      {57404, 57427, keypad_5, keypad_5, false},
+    {57405, 57418, keypad_6, right, true},     {57406, 57423, keypad_7, home, true},
+    {57407, 57419, keypad_8, up, true},        {57408, 57421, keypad_9, page_up, true},
+    {57409, 57426, keypad_decimal, delete_key, true},
+};
+
+constexpr unsigned caps_lock_bit = 64;
+constexpr unsigned num_lock_bit = 128;
+constexpr int key_release = 3;
+
+decoded decode_coded_key(std::size_t length, int code, int modifier_parameter, int event)
+{
+    if (event == key_release)
+        return skip(length);
+    unsigned modifiers = modifiers_of(modifier_parameter);
+    unsigned locks = modifier_parameter > 1 ? static_cast<unsigned>(modifier_parameter - 1) : 0u;
+    bool caps_lock = (locks & caps_lock_bit) != 0;
+
+    for (const keypad_key& k : keypad_keys) {
+        if (code != k.digit_code && code != k.navigation_code)
+            continue;
+        if (locks & num_lock_bit)
+            return press(length, k.digit, modifiers);
+        return k.navigates ? press(length, k.navigation, modifiers) : skip(length);
+    }
+    if (const coded_key* c = find(coded_keys, &coded_key::code, code))
+        return press(length, c->which, modifiers);
+    if (code >= 0x20 && code < 0x7f) {
+        decoded character = decode_character(static_cast<unsigned char>(code), {0});
+        if (character.kind == decoded::press)
+            return press(length, character.key.which, character.key.modifiers | modifiers, caps_lock);
+    }
+    // Modifier keys alone, the lock keys, Pause, Print Screen, the logo and
+    // menu keys, and characters of other alphabets: no key of the table.
+    return skip(length);
 }
 
 decoded decode_csi(std::span<const unsigned char> bytes)
@@ -219,10 +285,18 @@ decoded decode_csi(std::span<const unsigned char> bytes)
     parameters p = parse_parameters(bytes.subspan(2, end - 2));
     if (p.private_marker)
         return skip(length);
-    unsigned modifiers = modifiers_of(p.value[1]);
+    if (final == 'u') {
+        // kitty reports the key of the base (US) layout as the third part
+        // when it differs from the key's own code.
+        int code = p.value[0][2] ? p.value[0][2] : p[0];
+        return decode_coded_key(length, code, p.value[1][0], p.value[1][1]);
+    }
+    if (final == '~' && p[0] == 27 && p.count == 3)
+        return decode_coded_key(length, p[2], p[1], 0);
+    unsigned modifiers = modifiers_of(p[1]);
 
     if (final == '~' || final == '$' || final == '^' || final == '@') {
-        const tilde_key* t = find(tilde_keys, &tilde_key::number, p.value[0]);
+        const tilde_key* t = find(tilde_keys, &tilde_key::number, p[0]);
         if (!t)
             return skip(length);
         // rxvt's suffixes: $ Shift, ^ Ctrl, @ Ctrl and Shift.
@@ -243,7 +317,7 @@ decoded decode_ss3(std::span<const unsigned char> bytes)
         return need_more();
     parameters p = parse_parameters(bytes.subspan(2, end - 2));
     if (const final_key* f = find(ss3_finals, &final_key::final, bytes[end]))
-        return press(end + 1, f->which, f->modifiers | modifiers_of(p.value[0]));
+        return press(end + 1, f->which, f->modifiers | modifiers_of(p[0]));
     return skip(end + 1);
 }
 
@@ -270,6 +344,18 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
         // A sequence cut short by the terminal's silence was Alt with [ or O.
         if (sequence.kind != decoded::need_more || more_may_come)
             return sequence;
+    }
+
+    // A device control string, such as a terminal's answer that came after
+    // the wait had stopped expecting it: skipped whole up to its string
+    // terminator. Alt+Shift+P sends the same ESC P, but never followed at
+    // once by the > or digit that such answers begin with.
+    if (bytes[1] == 'P' && bytes.size() >= 3 && (bytes[2] == '>' || (bytes[2] >= '0' && bytes[2] <= '9'))) {
+        for (std::size_t end = 3; end + 1 < bytes.size(); end++)
+            if (bytes[end] == escape_byte && bytes[end + 1] == '\\')
+                return skip(end + 2);
+        if (more_may_come)
+            return need_more();
     }
 
     // Alt with a key: Escape, then what the key alone sends.

@@ -1,11 +1,13 @@
 #include "terminal/key_wait.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include "terminal/key_decoder.h"
+#include "terminal/key_reports.h"
 #include "terminal/output.h"
 #include "terminal/wait_mode.h"
 
@@ -35,36 +37,60 @@ arrival read_byte(int tty, int timeout_ms, unsigned char& byte)
     }
 }
 
+// Bytes read from the terminal and not yet decoded: keys typed while the
+// terminal's answers were awaited, or right behind the key that ended a wait.
+unsigned char typed[256];
+std::size_t typed_size = 0;
+
+void drop_typed(std::size_t count)
+{
+    typed_size -= count;
+    std::memmove(typed, typed + count, typed_size);
+}
+
 // Reads until the bytes make up a key with a code; -1 when the terminal
 // cannot be read.
 key_code wait_for_key(int tty, const decoder_setup& setup)
 {
-    unsigned char bytes[64];
-    std::size_t size = 0;
     bool more_may_come = true;
     for (;;) {
-        decoded got = decode(std::span(bytes, size), more_may_come, setup);
-        if (got.kind == decoded::need_more && size < sizeof bytes) {
-            arrival a = read_byte(tty, size == 0 ? -1 : escape_timeout_ms, bytes[size]);
+        decoded got = decode(std::span(typed, typed_size), more_may_come, setup);
+        if (got.kind == decoded::need_more && typed_size < sizeof typed) {
+            arrival a = read_byte(tty, typed_size == 0 ? -1 : escape_timeout_ms, typed[typed_size]);
             if (a == arrival::failed)
                 return {-1, -1};
             if (a == arrival::byte)
-                size++;
+                typed_size++;
             more_may_come = a == arrival::byte;
             continue;
         }
         if (got.kind == decoded::need_more)
-            got = {decoded::skip, size, {}};  // longer than any key sends
+            got = {decoded::skip, typed_size, {}};  // longer than any key sends
+        drop_typed(got.length);
+        more_may_come = true;
         if (got.kind == decoded::press) {
             key_code code = code_of(got.key.which, got.key.modifiers, got.key.caps_lock);
             if (code.exists())
                 return code;
         }
-        size -= got.length;
-        for (std::size_t k = 0; k < size; k++)
-            bytes[k] = bytes[k + got.length];
-        more_may_come = true;
     }
+}
+
+// The terminal device in the wait's mode, its key reports found; -1 when
+// there is none or its mode cannot be switched.
+int open_for_wait(decoder_setup& setup, const report_switches*& reports)
+{
+    int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0)
+        return -1;
+    termios found;
+    if (!enter_wait_mode(tty, found)) {
+        ::close(tty);
+        return -1;
+    }
+    setup = {found.c_cc[VERASE]};
+    reports = &find_key_reports(tty, setup, typed, typed_size);
+    return tty;
 }
 
 int second_code = -1;
@@ -80,15 +106,13 @@ int getch()
     }
     cout.flush();
 
-    int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    decoder_setup setup;
+    const report_switches* reports;
+    int tty = open_for_wait(setup, reports);
     if (tty < 0)
         return -1;
-    termios found;
-    if (!enter_wait_mode(tty, found)) {
-        ::close(tty);
-        return -1;
-    }
-    key_code code = wait_for_key(tty, {found.c_cc[VERASE]});
+    switch_key_reports(reports->on, reports->off);
+    key_code code = wait_for_key(tty, setup);
     bool restored = leave_wait_mode();
     ::close(tty);
     if (!restored)
@@ -96,6 +120,18 @@ int getch()
     if (code.first == 0)
         second_code = code.second;
     return code.first;
+}
+
+key_reports terminal_key_reports()
+{
+    decoder_setup setup;
+    const report_switches* reports;
+    int tty = open_for_wait(setup, reports);
+    if (tty < 0)
+        return key_reports::plain;
+    leave_wait_mode();
+    ::close(tty);
+    return reports->reports;
 }
 
 }  // namespace terminal

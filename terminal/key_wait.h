@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/key_reports.h"
+
 namespace terminal {
 
 // Waits for one key on the terminal device itself (also when standard input
@@ -10,6 +12,10 @@ namespace terminal {
 // is no terminal or its mode cannot be switched, and -1 when the mode could
 // not be put back afterwards.
 int getch();
+
+// How the terminal reports keys to getch (found once, by asking it); plain
+// when there is no terminal.
+key_reports terminal_key_reports();
 
 // How long the terminal must be quiet after an Escape before it counts as
 // the Escape key rather than the start of a key's sequence.

@@ -12,12 +12,37 @@ namespace {
 int wait_tty = -1;
 termios found_mode;
 termios key_mode;
+const char* volatile reports_on = "";
+const char* volatile reports_off = "";
 
 // Signals whose default action ends the process: they put the terminal
 // back first. SIGINT is among them because with the interrupt character
 // switched off it can only come from another process.
 constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
 struct sigaction previous_actions[sizeof ending_signals / sizeof ending_signals[0] + 2];
+
+void send(const char* text)
+{
+    std::size_t size = 0;
+    while (text[size])
+        size++;
+    while (size > 0) {
+        ssize_t put = ::write(wait_tty, text, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return;
+        text += put;
+        size -= static_cast<std::size_t>(put);
+    }
+}
+
+// Everything the wait switched on, switched off again.
+bool put_terminal_back()
+{
+    send(reports_off);
+    return tcsetattr(wait_tty, TCSANOW, &found_mode) == 0;
+}
 
 void set_action(int signal, void (*handler)(int))
 {
@@ -29,7 +54,7 @@ void set_action(int signal, void (*handler)(int))
 
 void end_by_signal(int signal)
 {
-    tcsetattr(wait_tty, TCSANOW, &found_mode);
+    put_terminal_back();
     // End as the signal would have ended the process, so that whoever sent
     // it sees what it asked for.
     set_action(signal, SIG_DFL);
@@ -43,7 +68,7 @@ void end_by_signal(int signal)
 void stop_by_signal(int)
 {
     int saved_errno = errno;
-    tcsetattr(wait_tty, TCSANOW, &found_mode);
+    put_terminal_back();
     set_action(SIGTSTP, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -58,6 +83,7 @@ void continue_by_signal(int)
 {
     int saved_errno = errno;
     tcsetattr(wait_tty, TCSANOW, &key_mode);
+    send(reports_on);
     errno = saved_errno;
 }
 
@@ -109,6 +135,8 @@ bool enter_wait_mode(int tty, termios& found)
     wait_tty = tty;
     found_mode = found;
     key_mode = mode;
+    reports_on = "";
+    reports_off = "";
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
@@ -129,11 +157,28 @@ bool leave_wait_mode()
     // tcsetattr reports success when any part of the change was made, so
     // the mode is read back to know it is the one found.
     termios now;
-    bool restored = tcsetattr(wait_tty, TCSANOW, &found_mode) == 0 && tcgetattr(wait_tty, &now) == 0 &&
+    bool restored = put_terminal_back() && tcgetattr(wait_tty, &now) == 0 &&
                     now.c_lflag == found_mode.c_lflag && now.c_iflag == found_mode.c_iflag;
     remove_handlers();
+    reports_on = "";
+    reports_off = "";
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return restored;
+}
+
+}  // namespace terminal
+
+namespace terminal {
+
+void switch_key_reports(const char* on, const char* off)
+{
+    sigset_t all, before;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &before);
+    reports_on = on;
+    reports_off = off;
+    send(on);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace terminal

@@ -15,7 +15,14 @@ namespace terminal {
 // enter_wait_mode gives the mode it found in `found`; false when the
 // terminal's mode could not be read or set (nothing was changed then).
 // leave_wait_mode is false when the found mode could not be put back.
+//
+// A stopped and continued process sends the key reports' switches again.
 bool enter_wait_mode(int tty, termios& found);
 bool leave_wait_mode();
+
+// Sends `on` to switch the terminal's enhanced key reports on, and keeps
+// `off` (text that lives as long as the program) to switch them off on every
+// way out of the wait: leave_wait_mode and the signals alike.
+void switch_key_reports(const char* on, const char* off);
 
 }  // namespace terminal

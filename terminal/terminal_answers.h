@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace terminal {
+
+// A terminal's answer to one of the queries the key wait sends to learn how
+// the terminal can report keys.
+struct terminal_answer {
+    enum {
+        kitty_flags,           // CSI ? flags u: the kitty keyboard protocol is spoken
+        primary_attributes,    // CSI ? ... c: answered last, so every other answer is in
+        secondary_attributes,  // CSI > id ; version ; ... c
+        version,               // DCS > | name(version) ST
+        modify_other_keys,     // CSI > 4 ; value m
+        mode_report,           // CSI ? mode ; state $ y
+        not_an_answer,         // the bytes are something else, such as a key
+        need_more,             // the start of an answer, cut short so far
+    } kind;
+    std::size_t length;
+    int value;                 // the flags, the terminal id, the modifyOtherKeys level, the mode
+    int state;                 // of a mode: 1 set, 2 reset, 0 unknown
+    bool xterm_version;        // a version answer naming XTerm
+};
+
+terminal_answer parse_answer(std::span<const unsigned char> bytes);
+
+}  // namespace terminal
