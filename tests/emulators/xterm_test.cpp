@@ -91,7 +91,7 @@ TEST_P(ends_in_xterm, after_the_report)
     ASSERT_TRUE(wait_for_file_text(out, code_prompt));
     x->type("-1\n");
     x->press(GetParam().keys);
-    EXPECT_EQ("0\n", exit_status());
+    EXPECT_EQ("0\n", exit_status()) << file_text(out);
     EXPECT_EQ(1u, count(file_text(out), code_prompt));
 }
 

@@ -126,7 +126,7 @@ bool x_session::start(std::vector<std::string> emulator, const std::string& comm
     }
     std::string found;
     for (int attempt = 0; attempt < 200 && found.empty(); attempt++) {
-        tool({"xdotool", "search", "--name", title}, &found);
+        tool({"xdotool", "search", "--onlyvisible", "--name", title}, &found);
         if (found.empty())
             pause_ms(100);
     }
