@@ -25,8 +25,9 @@ const char* described(terminal::key_reports reports)
 
 int main()
 {
+    terminal::key_reports reports = terminal::terminal_key_reports();
     cout << "keycodes: cada tecla mostra os codigos que getch devolve.\n"
-         << "Modo do teclado: " << described(terminal::terminal_key_reports()) << "\n"
+         << "Modo do teclado: " << described(reports) << "\n"
          << "Ctrl+C duas vezes seguidas termina.\n";
     int previous = -2;
     for (;;) {

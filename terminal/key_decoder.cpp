@@ -350,6 +350,8 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
     // the wait had stopped expecting it: skipped whole up to its string
     // terminator. Alt+Shift+P sends the same ESC P, but never followed at
     // once by the > or digit that such answers begin with.
+    if (bytes[1] == 'P' && bytes.size() == 2 && more_may_come)
+        return need_more();
     if (bytes[1] == 'P' && bytes.size() >= 3 && (bytes[2] == '>' || (bytes[2] >= '0' && bytes[2] <= '9'))) {
         for (std::size_t end = 3; end + 1 < bytes.size(); end++)
             if (bytes[end] == escape_byte && bytes[end + 1] == '\\')

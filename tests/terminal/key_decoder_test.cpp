@@ -246,7 +246,7 @@ TEST(decoder, takes_the_erase_character_as_backspace)
 
 TEST(decoder, waits_for_the_rest_of_a_sequence_while_more_may_come)
 {
-    for (const char* start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b", "\xe2\x82"})
+    for (const char* start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b", "\xe2\x82", "\x1bP", "\x1bP>|XT"})
         EXPECT_EQ(-2, decode_codes(start, true).first) << start;
 }
 

@@ -1,0 +1,130 @@
+// keycodes on a pseudo-terminal whose other end plays the terminal: it
+// answers the wait's queries as kitty, as xterm, or not at all.
+#include <csignal>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/pty_session.h"
+
+using testing_support::pty_session;
+using testing_support::same_mode;
+
+namespace {
+
+const char queries[] = "\x1b[?u\x1b[>0q\x1b[>c\x1b[c";
+const char kitty_answers[] = "\x1b[?0u\x1b[>1;4000;21c\x1b[?62;c";
+const char kitty_on[] = "\x1b[>13u";
+const char kitty_off[] = "\x1b[<u";
+
+TEST(key_reports, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
+{
+    pty_session tty(KEYCODES_PROGRAM);
+    ASSERT_TRUE(tty.wait_for(queries));
+    tty.type(kitty_answers);
+    ASSERT_TRUE(tty.wait_for("Modo do teclado: protocolo de teclado kitty"));
+    ASSERT_TRUE(tty.wait_for(kitty_on));
+    tty.type("\x1b[97;5u");  // Ctrl+A
+    ASSERT_TRUE(tty.wait_for(kitty_off));
+    ASSERT_TRUE(tty.wait_for("1\r\n"));
+    ASSERT_TRUE(tty.wait_for(kitty_on));
+    tty.type("\x1b[27u");  // Escape, told apart at once
+    ASSERT_TRUE(tty.wait_for("27\r\n", 20));
+    ASSERT_TRUE(tty.wait_for(kitty_on));
+    tty.type("\x1b[99;5u");
+    ASSERT_TRUE(tty.wait_for(kitty_on));
+    tty.type("\x1b[99;5u");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_TRUE(tty.wait_for(kitty_off));
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+    EXPECT_EQ(std::string::npos, tty.screen().find(queries, tty.screen().find(queries) + 1)) << "asked twice";
+}
+
+TEST(key_reports, xterm_gets_modified_keys_and_its_settings_back_as_they_were)
+{
+    pty_session tty(KEYCODES_PROGRAM);
+    ASSERT_TRUE(tty.wait_for(queries));
+    tty.type("\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1;2c");
+    ASSERT_TRUE(tty.wait_for("\x1b[?4m\x1b[?1036$p\x1b[?66$p\x1b[c"));
+    tty.type("\x1b[>4;1m\x1b[?1036;1$y\x1b[?66;2$y\x1b[?64;1;2c");
+    ASSERT_TRUE(tty.wait_for("Modo do teclado: teclas modificadas do xterm"));
+    ASSERT_TRUE(tty.wait_for("\x1b[>4;2m\x1b[?1036h\x1b[?66h"));
+    tty.type("\x1b[27;5;13~");  // Ctrl+Enter
+    ASSERT_TRUE(tty.wait_for("\x1b[>4;1m\x1b[?1036h\x1b[?66l"));
+    ASSERT_TRUE(tty.wait_for("10\r\n"));
+    ASSERT_TRUE(tty.wait_for("\x1b[>4;2m"));
+    tty.type("\x1b[27;5;99~");
+    ASSERT_TRUE(tty.wait_for("\x1b[>4;2m"));
+    tty.type("\x1b[27;5;99~");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+}
+
+TEST(key_reports, a_silent_terminal_gets_plain_decoding_and_no_mode_changes)
+{
+    pty_session tty(KEYCODES_PROGRAM);
+    ASSERT_TRUE(tty.wait_for(queries));
+    ASSERT_TRUE(tty.wait_for("Modo do teclado: simples"));
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.type("\x1b[A");
+    ASSERT_TRUE(tty.wait_for("0 72\r\n"));
+    tty.type("\x03\x03");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_EQ(std::string::npos, tty.screen().find(kitty_on));
+    EXPECT_EQ(std::string::npos, tty.screen().find("\x1b[>4;"));
+}
+
+TEST(key_reports, keys_typed_before_the_answers_are_kept)
+{
+    pty_session tty(KEYCODES_PROGRAM);
+    ASSERT_TRUE(tty.wait_for(queries));
+    tty.type(std::string("a") + kitty_answers);
+    ASSERT_TRUE(tty.wait_for("97\r\n"));
+    ASSERT_TRUE(tty.wait_for(kitty_on));
+    tty.type("\x1b[99;5u\x1b[99;5u");
+    EXPECT_EQ(0, tty.wait_exit());
+}
+
+TEST(key_reports, answers_arriving_late_are_no_keys)
+{
+    pty_session tty(KEYCODES_PROGRAM);
+    ASSERT_TRUE(tty.wait_for(queries));
+    ASSERT_TRUE(tty.wait_for("Modo do teclado: simples"));
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.type(std::string(kitty_answers) + "\x1bP>|XTerm(379)\x1b\\");
+    tty.type("b");
+    ASSERT_TRUE(tty.wait_for("Ctrl+C duas vezes seguidas termina.\r\n98\r\n")) << tty.screen();
+    tty.type("\x03\x03");
+    EXPECT_EQ(0, tty.wait_exit());
+}
+
+TEST(key_reports, a_signal_in_the_wait_pops_the_flags_too)
+{
+    pty_session tty(KEYCODES_PROGRAM);
+    ASSERT_TRUE(tty.wait_for(queries));
+    tty.type(kitty_answers);
+    ASSERT_TRUE(tty.wait_for(kitty_on));
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.signal(SIGTERM);
+    EXPECT_EQ(128 + SIGTERM, tty.wait_exit());
+    EXPECT_TRUE(tty.wait_for(kitty_off));
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+}
+
+TEST(key_reports, a_stop_pops_the_flags_and_continuing_pushes_them_again)
+{
+    pty_session tty(KEYCODES_PROGRAM);
+    ASSERT_TRUE(tty.wait_for(queries));
+    tty.type(kitty_answers);
+    ASSERT_TRUE(tty.wait_for(kitty_on));
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.signal(SIGTSTP);
+    ASSERT_TRUE(tty.wait_stopped());
+    EXPECT_TRUE(tty.wait_for(kitty_off));
+    tty.signal(SIGCONT);
+    EXPECT_TRUE(tty.wait_for(kitty_on));
+    tty.type("\x1b[99;5u\x1b[99;5u");
+    EXPECT_EQ(0, tty.wait_exit());
+}
+
+}  // namespace
