@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "emulators/key_presses.h"
 #include "support/x_session.h"
 
 using testing_support::file_text;
@@ -13,7 +14,10 @@ using testing_support::x_session;
 
 namespace {
 
-const std::vector<std::string> xterm = {"xterm", "-title", "{title}", "-e"};
+// Alt+Enter is xterm's own shortcut for full screen: turned off, so that the
+// program gets the key.
+const std::vector<std::string> xterm = {"xterm", "-xrm", "XTerm*omitTranslation: fullscreen", "-title", "{title}",
+                                        "-e"};
 
 class in_xterm : public ::testing::Test {
 protected:
@@ -112,6 +116,15 @@ TEST_F(in_xterm, digit_1_starts_another_cycle)
     EXPECT_EQ("0\n", exit_status());
     EXPECT_EQ(3u, count(file_text(out), "Entre com o codigo do funcionario:"));
     EXPECT_EQ(2u, count(file_text(out), "Salario LIQUIDO:\t832.49"));
+}
+
+TEST_F(in_xterm, every_key_it_tells_apart_gives_the_code_of_the_table)
+{
+    // xterm sends a plain digit for Ctrl or Alt with a keypad digit while
+    // Num Lock is on, so those combinations cannot be told apart there.
+    std::vector<emulator_tests::key_press_case> keys = emulator_tests::common_keys;
+    keys.insert(keys.end(), {{"ctrl+KP_Multiply", "0 150"}, {"KP_Enter", "13"}});
+    emulator_tests::expect_key_table(*x, xterm, keys, "teclas modificadas do xterm");
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ void x_session::press(const std::string& keys)
 {
     std::istringstream names(keys);
     for (std::string name; names >> name;) {
-        tool({"xdotool", "key", "--clearmodifiers", name});
+        tool({"xdotool", "key", name});
         pause_ms(60);
     }
 }

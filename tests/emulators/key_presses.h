@@ -1,0 +1,87 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/x_session.h"
+
+namespace emulator_tests {
+
+// One key, or a few, pressed in keycodes, and the line it must show (empty:
+// the key is passed over). Keys by their X names; a number is a key code,
+// for the keypad keys whatever Num Lock says (79 is keypad 7, 84 keypad 5,
+// 91 the keypad's full stop).
+struct key_press_case {
+    const char* keys;
+    const char* shown;
+};
+
+// The rows of the key table that every terminal tells apart.
+inline const std::vector<key_press_case> common_keys = {
+    {"a", "97"}, {"shift+a", "65"}, {"ctrl+a", "1"}, {"ctrl+c", "3"}, {"alt+a", "0 30"}, {"alt+m", "0 50"},
+    {"Caps_Lock a Caps_Lock", "65"}, {"Caps_Lock shift+a Caps_Lock", "65"},
+    {"1", "49"}, {"shift+1", "33"}, {"shift+2", "64"}, {"shift+6", "94"}, {"shift+0", "41"}, {"alt+1", "0 120"},
+    {"alt+0", "0 129"},
+    {"ctrl+0", ""}, {"ctrl+1", ""}, {"ctrl+2", "0 3"}, {"ctrl+3", ""}, {"ctrl+4", ""}, {"ctrl+5", ""},
+    {"ctrl+6", "30"}, {"ctrl+7", ""}, {"ctrl+8", ""}, {"ctrl+9", ""},
+    {"grave", "96"}, {"shift+grave", "126"}, {"minus", "45"}, {"shift+minus", "95"}, {"ctrl+minus", "31"},
+    {"equal", "61"}, {"shift+equal", "43"}, {"ctrl+equal", ""}, {"bracketleft", "91"}, {"shift+bracketleft", "123"},
+    {"ctrl+bracketleft", "27"}, {"bracketright", "93"}, {"ctrl+bracketright", "29"}, {"backslash", "92"},
+    {"shift+backslash", "124"}, {"ctrl+backslash", "28"}, {"semicolon", "59"}, {"shift+semicolon", "58"},
+    {"ctrl+semicolon", ""}, {"alt+semicolon", "0 39"}, {"apostrophe", "39"}, {"shift+apostrophe", "34"},
+    {"comma", "44"}, {"shift+comma", "60"}, {"ctrl+comma", ""}, {"period", "46"}, {"shift+period", "62"},
+    {"slash", "47"}, {"shift+slash", "63"}, {"ctrl+slash", ""}, {"alt+slash", "0 53"},
+    {"Num_Lock 79 Num_Lock", "55"}, {"Num_Lock shift+79 Num_Lock", "0 71"}, {"Num_Lock 91 Num_Lock", "46"},
+    {"79", "0 71"}, {"84", ""}, {"91", "0 83"},
+    {"KP_Multiply", "42"}, {"KP_Subtract", "45"}, {"KP_Divide", "47"},
+    {"space", "32"}, {"shift+space", "32"}, {"ctrl+space", "0 57"}, {"alt+space", "32"},
+    {"Return", "13"}, {"shift+Return", "13"}, {"ctrl+Return", "10"}, {"alt+Return", "0 28"},
+    {"Tab", "9"}, {"shift+Tab", "0 15"}, {"ctrl+Tab", "0 148"}, {"alt+Tab", "0 165"},
+    {"BackSpace", "8"}, {"ctrl+BackSpace", "127"}, {"alt+BackSpace", "0 14"},
+    {"Escape", "27"}, {"alt+Escape", "0 1"},
+    {"Up", "0 72"}, {"shift+Up", "0 72"}, {"ctrl+Up", "0 141"}, {"alt+Up", "0 152"}, {"Down", "0 80"},
+    {"Left", "0 75"}, {"ctrl+Left", "0 115"}, {"Right", "0 77"}, {"Home", "0 71"}, {"ctrl+Home", "0 119"},
+    {"End", "0 79"}, {"Prior", "0 73"}, {"Next", "0 81"}, {"Insert", "0 82"}, {"Delete", "0 83"},
+    {"ctrl+Delete", "0 147"}, {"alt+Delete", "0 163"},
+    {"F1", "0 59"}, {"F2", "0 60"}, {"F3", "0 61"}, {"F4", "0 62"}, {"F5", "0 63"}, {"F6", "0 64"},
+    {"F10", "0 68"}, {"F11", "0 133"}, {"F12", "0 134"}, {"shift+F1", "0 84"}, {"ctrl+F1", "0 94"},
+    {"alt+F1", "0 104"}, {"ctrl+F12", "0 138"},
+    {"Shift_L", ""}, {"Control_L", ""}, {"Alt_L", ""}, {"Pause", ""}, {"Scroll_Lock", ""},
+};
+
+// Runs keycodes in the emulator, presses every case's keys followed by z
+// (97 + 25 = 122) to mark where its output ends, and checks what each showed
+// and which reporting mode keycodes named.
+inline void expect_key_table(testing_support::x_session& x, const std::vector<std::string>& emulator,
+                             const std::vector<key_press_case>& cases, const std::string& mode)
+{
+    char name[] = "/tmp/payroll-keys-XXXXXX";
+    std::string directory = ::mkdtemp(name);
+    std::string out = directory + "/out";
+    ASSERT_TRUE(x.start(emulator, std::string(KEYCODES_PROGRAM) + " > " + out)) << x.problem();
+    const std::string header_end = "termina.\n";
+    ASSERT_TRUE(testing_support::wait_for_file_text(out, header_end, 30000)) << testing_support::file_text(out);
+    EXPECT_NE(std::string::npos, testing_support::file_text(out).find("Modo do teclado: " + mode));
+
+    for (const key_press_case& c : cases)
+        x.press(std::string(c.keys) + " z");
+    x.press("ctrl+c ctrl+c");
+    ASSERT_TRUE(testing_support::wait_for_file_text(out, "3\n3\n")) << testing_support::file_text(out);
+
+    std::string text = testing_support::file_text(out);
+    std::size_t at = text.find(header_end) + header_end.size();
+    for (const key_press_case& c : cases) {
+        std::size_t marker = text.find("122\n", at);
+        ASSERT_NE(std::string::npos, marker) << "no output left for " << c.keys;
+        std::string shown = text.substr(at, marker - at);
+        EXPECT_EQ(*c.shown ? std::string(c.shown) + "\n" : "", shown) << c.keys;
+        at = marker + 4;
+    }
+    x.close_terminal();
+    ::unlink(out.c_str());
+    ::rmdir(directory.c_str());
+}
+
+}  // namespace emulator_tests
