@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all run test sanitize clean
+.PHONY: all run test sanitize fuzz clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel
@@ -21,5 +21,20 @@ sanitize:
 	$(MAKE) test BUILD=build-sanitize \
 	  CMAKE_FLAGS='-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"'
 
+# Each fuzz target for FUZZ_SECONDS (clang and its libFuzzer runtime needed:
+# Debian clang and libclang-rt-14-dev). New inputs gather in build-fuzz/;
+# a crash is saved there too, to be fixed and added to fuzz/corpus/.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS = number_reader key_decoder dialogue
+fuzz:
+	cmake -S . -B build-fuzz -DPAYROLL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+	cmake --build build-fuzz --parallel
+	set -e; for target in $(FUZZ_TARGETS); do \
+	  mkdir -p build-fuzz/corpus/$$target; \
+	  (cd build-fuzz && fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=3 \
+	    corpus/$$target ../fuzz/corpus/$$target); \
+	done
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz
