@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all run test sanitize fuzz clean
+.PHONY: all run test install sanitize fuzz clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel
@@ -15,6 +15,10 @@ run: all
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure
+
+PREFIX ?= /usr/local
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:

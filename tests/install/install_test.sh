@@ -1,0 +1,28 @@
+#!/bin/sh
+# Installs the build into a scratch prefix and checks what a user gets:
+# both programs, and a manual page that man renders without a warning.
+set -eu
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for program in payroll keycodes; do
+  test -x "$prefix/bin/$program" || { echo "bin/$program was not installed"; exit 1; }
+done
+page=$prefix/share/man/man1/payroll.1
+test -f "$page" || { echo "share/man/man1/payroll.1 was not installed"; exit 1; }
+
+# man-db drops the formatter's warnings unless asked to keep them.
+warnings=$(MAN_KEEP_STDERR=1 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+if [ -n "$warnings" ]; then
+  echo "man warns about the page:"; echo "$warnings"; exit 1
+fi
+rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null)
+for part in "EXIT STATUS" "BAD INPUT" "Continue key" "Pay rules" "Pay statement" "Entry dialogue"; do
+  echo "$rendered" | grep -q "$part" || { echo "the page has no section '$part'"; exit 1; }
+done
+
+# The installed program runs on its own.
+out=$(printf '0\n' | setsid -w "$prefix/bin/payroll" </dev/stdin)
+[ "$out" = "$(printf '\nEntre com o codigo do funcionario:\t')" ] || { echo "installed payroll: $out"; exit 1; }

@@ -1,0 +1,87 @@
+// The program under input that is cut short, huge or not text at all.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/run.h"
+
+using testing_support::outcome;
+using testing_support::run;
+
+namespace {
+
+const std::string first_code = "\nEntre com o codigo do funcionario:\t";
+const std::string joao_script = "7\nJoao\n1000 10 5 2 3 50\n-1\n";
+
+TEST(faults, a_script_cut_at_every_byte_ends_by_the_rules)
+{
+    const outcome whole = run(PAYROLL_PROGRAM, joao_script);
+    ASSERT_EQ(0, whole.status);
+    const std::size_t vouchers = joao_script.find("50");
+    const std::size_t statement = whole.out.find("\nNome:");
+
+    for (std::size_t cut = 0; cut <= joao_script.size(); cut++) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
+        outcome got = run(PAYROLL_PROGRAM, joao_script.substr(0, cut));
+        ASSERT_FALSE(got.timed_out);
+        ASSERT_TRUE(got.status == 0 || got.status == 1) << got.status;
+        // Something lost is always said, and only then.
+        EXPECT_EQ(got.status == 1, !got.err.empty()) << got.err;
+        // The prompts are those of the whole run, as far as the input went.
+        std::size_t statement_at = got.out.find("\nNome:");
+        std::string prompts = got.out.substr(0, statement_at);
+        EXPECT_EQ(whole.out.substr(0, prompts.size()), prompts);
+        EXPECT_LE(prompts.size(), statement);
+        bool complete = cut > vouchers;  // the vouchers read, at least their first digit
+        EXPECT_EQ(complete, statement_at != std::string::npos);
+        if (cut == vouchers + 1) {
+            EXPECT_NE(std::string::npos, got.out.find("\nVales:\t\t  5\n"));
+        }
+        if (cut >= joao_script.size() - 1) {
+            EXPECT_EQ(whole.out, got.out);
+        }
+    }
+}
+
+TEST(faults, lines_of_megabytes_are_read_by_the_rules)
+{
+    const std::string spaces(4 << 20, ' ');
+    const std::string digits(4 << 20, '1');
+    const std::string zeros(4 << 20, '0');
+
+    // A huge name is refused like any name over 24 bytes.
+    outcome name = run(PAYROLL_PROGRAM, "1\n" + std::string(4 << 20, 'x') + "\n");
+    EXPECT_EQ(1, name.status);
+    EXPECT_NE(std::string::npos, name.err.find("24"));
+
+    // Spaces are skipped however many; zeros mean nothing in a double.
+    outcome padded = run(PAYROLL_PROGRAM, spaces + "1\nAna\n" + zeros + "2000" + spaces + "0 0 0 0 0\n-1\n");
+    EXPECT_EQ(0, padded.status) << padded.err;
+    EXPECT_NE(std::string::npos, padded.out.find("\nSalario LIQUIDO:\t1580\n"));
+
+    // Megabytes of digits are a number too large, refused whole.
+    outcome huge_integer = run(PAYROLL_PROGRAM, digits + "\n");
+    EXPECT_EQ(1, huge_integer.status);
+    EXPECT_NE(std::string::npos, huge_integer.err.find("32 bits"));
+    outcome huge_double = run(PAYROLL_PROGRAM, "1\nAna\n" + digits + "\n");
+    EXPECT_EQ(1, huge_double.status);
+    EXPECT_NE(std::string::npos, huge_double.err.find("double"));
+}
+
+TEST(faults, nul_bytes_and_invalid_utf8_are_bytes_like_any_other)
+{
+    // In a name they are kept; the statement shows the name up to a zero byte.
+    outcome named = run(PAYROLL_PROGRAM, std::string("1\nJo\0ao\n2000 0 0 0 0 0\n2\n\xff\xfe\xc3(\n2000 0 0 0 0 0\n-1\n", 45));
+    EXPECT_EQ(0, named.status) << named.err;
+    EXPECT_NE(std::string::npos, named.out.find("\nNome:          \t\tJo\nRENDIMENTOS:"));
+    EXPECT_NE(std::string::npos, named.out.find("\nNome:          \t\t\xff\xfe\xc3(\nRENDIMENTOS:"));
+
+    // In a number they are no number.
+    for (std::string bad : {std::string("1\nAna\n20\0" "00\n", 12), std::string("1\nAna\n\xc3\xa9\n")}) {
+        outcome got = run(PAYROLL_PROGRAM, bad);
+        EXPECT_EQ(1, got.status);
+        EXPECT_NE(std::string::npos, got.err.find("linha 3")) << got.err;
+    }
+}
+
+}  // namespace
