@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all run test install sanitize fuzz clean
+.PHONY: all run test install bench sanitize fuzz clean
 
 all: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) --parallel
@@ -15,6 +15,11 @@ run: all
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure
+
+# Speed and memory, measured (valgrind for the instruction count).
+bench: all
+	cmake --build $(BUILD) --target bench one_line
+	$(BUILD)/bench $(BUILD)/payroll $(BUILD)/one_line
 
 PREFIX ?= /usr/local
 install: all

@@ -2,13 +2,11 @@
 
 #include "terminal/line_source.h"
 #include "terminal/number_reader.h"
-#include "terminal/output.h"
 
 namespace terminal {
 
 reply read_line(number_reader& numbers, line_source& source, char* field, std::size_t capacity)
 {
-    cout.flush();
     numbers.keep_rest_of_line();
     if (source.peek() == end_of_input)
         return reply::ended;

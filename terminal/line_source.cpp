@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <unistd.h>
 
+#include "terminal/output.h"
+
 namespace terminal {
 
 line_source input{STDIN_FILENO};
@@ -11,6 +13,9 @@ bool line_source::fill()
 {
     if (ended_)
         return false;
+    // Whatever the dialogue has written is out before the program may wait
+    // for the operator's answer to it.
+    cout.flush();
     for (;;) {
         ssize_t got = ::read(fd_, chunk_, sizeof chunk_);
         if (got < 0 && errno == EINTR)

@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "terminal/line_source.h"
-#include "terminal/output.h"
 
 namespace terminal {
 
@@ -96,7 +95,6 @@ reply number_reader::refuse(long line, const refusal& why)
 
 reply number_reader::read(int& target)
 {
-    cout.flush();
     if (!skip_space())
         return reply::ended;
     long line = line_number();
@@ -141,7 +139,6 @@ reply number_reader::read(int& target)
 
 reply number_reader::read(double& target)
 {
-    cout.flush();
     if (!skip_space())
         return reply::ended;
     long line = line_number();

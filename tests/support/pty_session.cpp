@@ -69,8 +69,8 @@ pty_session::pty_session(const std::string& program)
 pty_session::~pty_session()
 {
     if (!exited_) {
-        ::kill(program(), SIGKILL);
-    ::kill(pid_, SIGKILL);
+        signal(SIGKILL);
+        ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
     ::close(slave_);
@@ -171,7 +171,11 @@ pid_t pty_session::program() const
 
 void pty_session::signal(int number)
 {
-    ::kill(program(), number);
+    // Never -1 (every process there is) or 0 (the tests' own group), which
+    // is what an unknown foreground group would turn the call into.
+    pid_t target = program();
+    if (target > 1)
+        ::kill(target, number);
 }
 
 bool pty_session::wait_stopped(int timeout_ms)

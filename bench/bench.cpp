@@ -1,0 +1,269 @@
+// make bench: how fast and how small the program is, each figure the median
+// of repeated runs.
+//
+//   session   a scripted session of 100 employees, against one_line
+//   callgrind instructions per employee (100 employees against none)
+//   memory    peak resident memory of the 100-employee session
+//   keys      in a pseudo-terminal, from a key press to the program's
+//             reaction: a continue key (the next prompt) and a lone Escape
+//             (the program's end)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "terminal/key_wait.h"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double elapsed_ms(clock_type::time_point since)
+{
+    return std::chrono::duration<double, std::milli>(clock_type::now() - since).count();
+}
+
+std::string scratch_file(const std::string& text)
+{
+    char name[] = "/tmp/payroll-bench-XXXXXX";
+    int fd = ::mkstemp(name);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        std::abort();
+    ::close(fd);
+    return name;
+}
+
+struct run_result {
+    double ms;
+    long max_rss_kib;
+};
+
+// One run with `input` as standard input and output thrown away, in a new
+// session so that the key wait finds no terminal and ends the run.
+run_result run(const std::vector<std::string>& argv, const std::string& input, bool quiet_stderr = true)
+{
+    auto start = clock_type::now();
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        int in = ::open(input.c_str(), O_RDONLY);
+        int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(null, STDOUT_FILENO);
+        if (quiet_stderr)
+            ::dup2(null, STDERR_FILENO);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    return {elapsed_ms(start), usage.ru_maxrss};
+}
+
+std::string hundred_employees()
+{
+    std::string script;
+    for (int k = 1; k <= 100; k++)
+        script += std::to_string(k) + "\nE" + std::to_string(k) + "\n2000 10 5 2 3 50\n";
+    return script + "-1\n";
+}
+
+// The instruction count valgrind's callgrind reports for one run.
+long long instructions(const std::string& program, const std::string& input)
+{
+    std::string log = scratch_file("");
+    std::string command = "setsid -w valgrind --tool=callgrind --callgrind-out-file=/dev/null --log-file=" + log +
+                          " " + program + " < " + input + " > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return -1;
+    long long count = -1;
+    if (std::FILE* file = std::fopen(log.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, file))
+            if (const char* at = std::strstr(line, "Collected :"))
+                count = std::atoll(at + 11);
+        std::fclose(file);
+    }
+    ::unlink(log.c_str());
+    return count;
+}
+
+// The program on a pseudo-terminal, with the bench playing the terminal.
+class terminal_session {
+public:
+    explicit terminal_session(const std::string& program)
+    {
+        pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
+        if (pid_ < 0)
+            std::abort();
+        if (pid_ == 0) {
+            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    }
+    ~terminal_session()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(slave_);
+        ::close(master_);
+    }
+    void type(const char* bytes) { (void)!::write(master_, bytes, std::strlen(bytes)); }
+    // Reads until `text` has been shown; answers the key wait's queries as a
+    // terminal that speaks only the plain keys.
+    bool wait_for(const char* text)
+    {
+        for (;;) {
+            if (shown_.find(text) != std::string::npos) {
+                shown_.erase(0, shown_.find(text) + std::strlen(text));
+                return true;
+            }
+            pollfd ready{master_, POLLIN, 0};
+            if (::poll(&ready, 1, 5000) <= 0)
+                return false;
+            char chunk[4096];
+            ssize_t got = ::read(master_, chunk, sizeof chunk);
+            if (got <= 0)
+                return false;
+            shown_.append(chunk, static_cast<std::size_t>(got));
+            if (shown_.find("\x1b[c") != std::string::npos) {
+                shown_.erase(shown_.find("\x1b[c"), 3);
+                type("\x1b[?62;c");
+            }
+        }
+    }
+    // Waits until the program waits for a key (line editing switched off).
+    void wait_for_key_wait()
+    {
+        for (;;) {
+            termios mode{};
+            ::tcgetattr(slave_, &mode);
+            if (!(mode.c_lflag & ICANON))
+                return;
+            char chunk[4096];
+            pollfd ready{master_, POLLIN, 0};
+            if (::poll(&ready, 1, 0) > 0) {
+                ssize_t got = ::read(master_, chunk, sizeof chunk);
+                if (got > 0)
+                    shown_.append(chunk, static_cast<std::size_t>(got));
+                if (shown_.find("\x1b[c") != std::string::npos) {
+                    shown_.erase(shown_.find("\x1b[c"), 3);
+                    type("\x1b[?62;c");
+                }
+            }
+        }
+    }
+    void wait_exit()
+    {
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    pid_t pid_ = -1;
+    std::string shown_;
+};
+
+const char code_prompt[] = "Entre com o codigo do funcionario:\t";
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: bench PAYROLL ONE_LINE\n");
+        return 2;
+    }
+    std::string payroll = argv[1];
+    std::string one_line = argv[2];
+    std::string session = scratch_file(hundred_employees());
+    std::string empty = scratch_file("-1\n");
+    constexpr int runs = 101;
+
+    std::vector<double> payroll_ms, floor_ms;
+    long max_rss = 0;
+    for (int k = 0; k < runs; k++) {
+        run_result p = run({payroll}, session);
+        payroll_ms.push_back(p.ms);
+        max_rss = std::max(max_rss, p.max_rss_kib);
+        floor_ms.push_back(run({one_line}, empty).ms);
+    }
+    double session_ms = median(payroll_ms);
+    double floor = median(floor_ms);
+    std::printf("100-employee session    %.3f ms (median of %d)\n", session_ms, runs);
+    std::printf("one-line C++ program    %.3f ms (median of %d)\n", floor, runs);
+    std::printf("ratio                   %.2f   (target: at most 1.10)\n", session_ms / floor);
+    std::printf("peak resident memory    %.2f MiB (target: under 4 MiB)\n", max_rss / 1024.0);
+
+    long long with = instructions(payroll, session);
+    long long without = instructions(payroll, empty);
+    if (with > 0 && without > 0)
+        std::printf("instructions/employee   %lld   (callgrind: %lld for 100, %lld for none)\n",
+                    (with - without) / 100, with, without);
+    else
+        std::printf("instructions/employee   not measured (valgrind missing)\n");
+
+    std::vector<double> continue_ms;
+    {
+        terminal_session tty(payroll);
+        if (!tty.wait_for(code_prompt))
+            return 1;
+        for (int k = 0; k < 51; k++) {
+            tty.type("-1\r");
+            tty.wait_for_key_wait();
+            auto pressed = clock_type::now();
+            tty.type("1");
+            if (!tty.wait_for(code_prompt))
+                return 1;
+            continue_ms.push_back(elapsed_ms(pressed));
+        }
+    }
+    std::vector<double> escape_ms;
+    for (int k = 0; k < 21; k++) {
+        terminal_session tty(payroll);
+        if (!tty.wait_for(code_prompt))
+            return 1;
+        tty.type("-1\r");
+        tty.wait_for_key_wait();
+        // The first wait asks the terminal how it reports keys; the answer
+        // must be in before the key counts.
+        tty.wait_for("\x1b[?u");
+        ::usleep(20000);
+        auto pressed = clock_type::now();
+        tty.type("\x1b");
+        tty.wait_exit();
+        escape_ms.push_back(elapsed_ms(pressed));
+    }
+    std::printf("continue key            %.3f ms (median of %zu; target: within 1 ms)\n", median(continue_ms),
+                continue_ms.size());
+    std::printf("lone Escape             %.3f ms (median of %zu; target: within %d + 5 ms)\n", median(escape_ms),
+                escape_ms.size(), terminal::escape_timeout_ms);
+    ::unlink(session.c_str());
+    ::unlink(empty.c_str());
+}
