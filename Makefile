@@ -4,11 +4,10 @@ CMAKE_FLAGS ?=
 
 .PHONY: all run test install bench sanitize fuzz clean
 
-all: $(BUILD)/CMakeCache.txt
+# Configuring every time is cheap, and finds a package installed since.
+all:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) --parallel
-
-$(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
 run: all
 	$(BUILD)/payroll
