@@ -18,7 +18,7 @@ test: all
 # Speed and memory, measured (valgrind for the instruction count).
 bench: all
 	cmake --build $(BUILD) --target bench one_line
-	$(BUILD)/bench $(BUILD)/payroll $(BUILD)/one_line
+	$(BUILD)/bench $(BUILD)/payroll $(BUILD)/keycodes $(BUILD)/one_line
 
 PREFIX ?= /usr/local
 install: all

@@ -109,10 +109,13 @@ long long instructions(const std::string& program, const std::string& input)
     return count;
 }
 
+// How the terminal the bench plays answers the key wait's queries.
+enum class answering { plain, kitty, silent };
+
 // The program on a pseudo-terminal, with the bench playing the terminal.
 class terminal_session {
 public:
-    explicit terminal_session(const std::string& program)
+    explicit terminal_session(const std::string& program, answering answers = answering::plain) : answers_(answers)
     {
         pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
         if (pid_ < 0)
@@ -133,8 +136,7 @@ public:
         ::close(master_);
     }
     void type(const char* bytes) { (void)!::write(master_, bytes, std::strlen(bytes)); }
-    // Reads until `text` has been shown; answers the key wait's queries as a
-    // terminal that speaks only the plain keys.
+    // Reads until `text` has been shown, answering the key wait's queries.
     bool wait_for(const char* text)
     {
         for (;;) {
@@ -145,15 +147,8 @@ public:
             pollfd ready{master_, POLLIN, 0};
             if (::poll(&ready, 1, 5000) <= 0)
                 return false;
-            char chunk[4096];
-            ssize_t got = ::read(master_, chunk, sizeof chunk);
-            if (got <= 0)
+            if (!read_shown())
                 return false;
-            shown_.append(chunk, static_cast<std::size_t>(got));
-            if (shown_.find("\x1b[c") != std::string::npos) {
-                shown_.erase(shown_.find("\x1b[c"), 3);
-                type("\x1b[?62;c");
-            }
         }
     }
     // Waits until the program waits for a key (line editing switched off).
@@ -164,17 +159,9 @@ public:
             ::tcgetattr(slave_, &mode);
             if (!(mode.c_lflag & ICANON))
                 return;
-            char chunk[4096];
             pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, 0) > 0) {
-                ssize_t got = ::read(master_, chunk, sizeof chunk);
-                if (got > 0)
-                    shown_.append(chunk, static_cast<std::size_t>(got));
-                if (shown_.find("\x1b[c") != std::string::npos) {
-                    shown_.erase(shown_.find("\x1b[c"), 3);
-                    type("\x1b[?62;c");
-                }
-            }
+            if (::poll(&ready, 1, 0) > 0)
+                read_shown();
         }
     }
     void wait_exit()
@@ -184,6 +171,25 @@ public:
     }
 
 private:
+    bool read_shown()
+    {
+        char chunk[4096];
+        ssize_t got = ::read(master_, chunk, sizeof chunk);
+        if (got <= 0)
+            return false;
+        shown_.append(chunk, static_cast<std::size_t>(got));
+        std::size_t query = shown_.find("\x1b[?u");
+        if (query != std::string::npos && shown_.find("\x1b[c", query) != std::string::npos) {
+            shown_.erase(query, shown_.find("\x1b[c", query) + 3 - query);
+            if (answers_ == answering::kitty)
+                type("\x1b[?0u\x1b[?62;c");
+            else if (answers_ == answering::plain)
+                type("\x1b[?62;c");
+        }
+        return true;
+    }
+
+    answering answers_;
     int master_ = -1;
     int slave_ = -1;
     pid_t pid_ = -1;
@@ -196,12 +202,13 @@ const char code_prompt[] = "Entre com o codigo do funcionario:\t";
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: bench PAYROLL ONE_LINE\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: bench PAYROLL KEYCODES ONE_LINE\n");
         return 2;
     }
     std::string payroll = argv[1];
-    std::string one_line = argv[2];
+    std::string keycodes = argv[2];
+    std::string one_line = argv[3];
     std::string session = scratch_file(hundred_employees());
     std::string empty = scratch_file("-1\n");
     constexpr int runs = 101;
@@ -244,26 +251,49 @@ int main(int argc, char** argv)
             continue_ms.push_back(elapsed_ms(pressed));
         }
     }
-    std::vector<double> escape_ms;
-    for (int k = 0; k < 21; k++) {
-        terminal_session tty(payroll);
-        if (!tty.wait_for(code_prompt))
-            return 1;
-        tty.type("-1\r");
-        tty.wait_for_key_wait();
-        // The first wait asks the terminal how it reports keys; the answer
-        // must be in before the key counts.
-        tty.wait_for("\x1b[?u");
-        ::usleep(20000);
-        auto pressed = clock_type::now();
-        tty.type("\x1b");
-        tty.wait_exit();
-        escape_ms.push_back(elapsed_ms(pressed));
-    }
+    // From the Escape key to the program's end, in a fresh program each time.
+    auto escape_to_end = [&](answering answers, const char* escape) {
+        std::vector<double> times;
+        for (int k = 0; k < 21; k++) {
+            terminal_session tty(payroll, answers);
+            if (!tty.wait_for(code_prompt))
+                std::abort();
+            tty.type("-1\r");
+            tty.wait_for_key_wait();
+            ::usleep(150000);  // past the terminal's answers, or their timeout
+            auto pressed = clock_type::now();
+            tty.type(escape);
+            tty.wait_exit();
+            times.push_back(elapsed_ms(pressed));
+        }
+        return times;
+    };
+    std::vector<double> escape_ms = escape_to_end(answering::plain, "\x1b");
+    std::vector<double> kitty_escape_ms = escape_to_end(answering::kitty, "\x1b[27u");
+
+    // From keycodes' start to its naming the reporting mode: the queries
+    // answered at once, and not at all.
+    auto query_time = [&](answering answers) {
+        std::vector<double> times;
+        for (int k = 0; k < 11; k++) {
+            auto start = clock_type::now();
+            terminal_session tty(keycodes, answers);
+            if (!tty.wait_for("Modo do teclado:"))
+                std::abort();
+            times.push_back(elapsed_ms(start));
+        }
+        return median(times);
+    };
+    double answered_ms = query_time(answering::kitty);
+    double silent_ms = query_time(answering::silent);
     std::printf("continue key            %.3f ms (median of %zu; target: within 1 ms)\n", median(continue_ms),
                 continue_ms.size());
     std::printf("lone Escape             %.3f ms (median of %zu; target: within %d + 5 ms)\n", median(escape_ms),
                 escape_ms.size(), terminal::escape_timeout_ms);
+    std::printf("Escape, kitty protocol  %.3f ms (median of %zu; no timeout)\n", median(kitty_escape_ms),
+                kitty_escape_ms.size());
+    std::printf("keycodes start, terminal answering  %.3f ms; silent terminal %.3f ms (answer timeout %d ms)\n",
+                answered_ms, silent_ms, terminal::answer_timeout_ms);
     ::unlink(session.c_str());
     ::unlink(empty.c_str());
 }
