@@ -60,7 +60,7 @@ x_session::x_session()
     // Xvfb writes the number of the display it took once it accepts clients.
     pollfd wait{ready[0], POLLIN, 0};
     char number[16] = {};
-    if (::poll(&wait, 1, 20000) == 1 && ::read(ready[0], number, sizeof number - 1) > 0) {
+    if (::poll(&wait, 1, 60000) == 1 && ::read(ready[0], number, sizeof number - 1) > 0) {
         std::string digits(number);
         display_ = ":" + digits.substr(0, digits.find('\n'));
     } else {
