@@ -43,10 +43,24 @@ x_session::x_session()
             return;
         }
     }
+    // A display server that reported its number can still fail to come up;
+    // it counts only once a client has talked to it.
+    for (int attempt = 0; attempt < 3; attempt++) {
+        problem_.clear();
+        if (start_server() && tool({"xdotool", "getmouselocation"}))
+            return;
+        stop_server();
+        if (problem_.empty())
+            problem_ = "the virtual display " + display_ + " does not answer";
+    }
+}
+
+bool x_session::start_server()
+{
     int ready[2];
     if (::pipe(ready) != 0) {
         problem_ = "pipe";
-        return;
+        return false;
     }
     server_ = ::fork();
     if (server_ == 0) {
@@ -58,24 +72,37 @@ x_session::x_session()
     }
     ::close(ready[1]);
     // Xvfb writes the number of the display it took once it accepts clients.
-    pollfd wait{ready[0], POLLIN, 0};
     char number[16] = {};
-    if (::poll(&wait, 1, 60000) == 1 && ::read(ready[0], number, sizeof number - 1) > 0) {
-        std::string digits(number);
-        display_ = ":" + digits.substr(0, digits.find('\n'));
-    } else {
-        problem_ = "Xvfb did not start";
+    ssize_t got = -1;
+    for (int waited = 0; waited < 600 && got < 0; waited++) {
+        pollfd wait{ready[0], POLLIN, 0};
+        int events = ::poll(&wait, 1, 100);
+        if (events > 0)
+            got = ::read(ready[0], number, sizeof number - 1);
     }
     ::close(ready[0]);
+    if (got <= 0) {
+        problem_ = "Xvfb did not start";
+        return false;
+    }
+    std::string digits(number);
+    display_ = ":" + digits.substr(0, digits.find('\n'));
+    return true;
+}
+
+void x_session::stop_server()
+{
+    if (server_ > 0) {
+        ::kill(server_, SIGTERM);
+        ::waitpid(server_, nullptr, 0);
+        server_ = -1;
+    }
 }
 
 x_session::~x_session()
 {
     close_terminal();
-    if (server_ > 0) {
-        ::kill(server_, SIGTERM);
-        ::waitpid(server_, nullptr, 0);
-    }
+    stop_server();
 }
 
 bool x_session::tool(std::vector<std::string> argv, std::string* output)

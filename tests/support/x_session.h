@@ -30,6 +30,8 @@ public:
     void close_terminal();
 
 private:
+    bool start_server();
+    void stop_server();
     bool tool(std::vector<std::string> argv, std::string* output = nullptr);
 
     std::string display_;
