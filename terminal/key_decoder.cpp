@@ -202,7 +202,7 @@ struct coded_key {
 
 constexpr coded_key coded_keys[] = {
     {13, enter},   {9, tab},   {127, backspace}, {8, backspace}, {27, escape},
-    {57409, keypad_decimal}, {57410, keypad_divide}, {57411, keypad_multiply},
+    {57410, keypad_divide}, {57411, keypad_multiply},
     {57412, keypad_subtract}, {57413, keypad_add}, {57414, enter},
 };
 

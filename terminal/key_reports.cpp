@@ -28,7 +28,6 @@ constexpr int meta_sends_escape = 1036;
 constexpr int application_keypad = 66;
 
 struct answers {
-    bool complete = false;  // the primary attributes came, so nothing else will
     bool kitty = false;
     int terminal_id = -1;
     bool xterm_version = false;
@@ -98,7 +97,6 @@ answers exchange(int tty, const char* queries, const decoder_setup& setup, std::
                 break;
             case terminal_answer::primary_attributes:
                 // Answers come in order, so whatever follows is typed.
-                got.complete = true;
                 hand_on(pending + taken, size - taken, typed, typed_size);
                 return got;
             default: break;
