@@ -91,7 +91,9 @@ void install_handlers()
 {
     int k = 0;
     struct sigaction action {};
-    sigemptyset(&action.sa_mask);
+    // One handler at a time: putting the terminal back must not be cut
+    // short by a continue that switches the wait mode on again.
+    sigfillset(&action.sa_mask);
     action.sa_handler = end_by_signal;
     for (int signal : ending_signals)
         sigaction(signal, &action, &previous_actions[k++]);

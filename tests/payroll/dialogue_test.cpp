@@ -166,6 +166,9 @@ TEST(operator_at_a_terminal, name_waits_for_a_fresh_line_and_a_refused_answer_is
     tty.type("7\r");
     ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));
     EXPECT_TRUE(tty.quiet_for(300)) << "the name prompt did not wait: " << tty.screen();
+    tty.type("Joao Maria da Silva Pereira Santos\r");
+    ASSERT_TRUE(tty.wait_for("Nome longo demais: digite no maximo 24 caracteres."));
+    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << "the name was not asked again";
     tty.type("Joao\r");
     ASSERT_TRUE(tty.wait_for("Salario:\t"));
     tty.type("1000 abc 5\r");
