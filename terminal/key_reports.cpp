@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "terminal/output.h"
 #include "terminal/terminal_answers.h"
 
 namespace terminal {
@@ -36,20 +37,6 @@ struct answers {
     int application_keypad = 0;
 };
 
-void write_all(int tty, const char* text)
-{
-    std::size_t size = std::strlen(text);
-    while (size > 0) {
-        ssize_t put = ::write(tty, text, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        text += put;
-        size -= static_cast<std::size_t>(put);
-    }
-}
-
 void hand_on(const unsigned char* bytes, std::size_t count, std::span<unsigned char> typed, std::size_t& typed_size)
 {
     std::size_t room = typed.size() - typed_size;
@@ -64,7 +51,7 @@ answers exchange(int tty, const char* queries, const decoder_setup& setup, std::
                  std::size_t& typed_size)
 {
     answers got;
-    write_all(tty, queries);
+    write_fully(tty, queries, std::strlen(queries));
     auto deadline = clock::now() + std::chrono::milliseconds(answer_timeout_ms);
     unsigned char pending[256];
     std::size_t size = 0;

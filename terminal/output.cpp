@@ -9,27 +9,33 @@ namespace terminal {
 
 output cout;
 
-namespace {
-
-void write_all(int fd, const char* bytes, std::size_t size, bool fail_on_error)
+bool write_fully(int fd, const char* bytes, std::size_t size)
 {
     while (size > 0) {
         ssize_t written = ::write(fd, bytes, size);
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0) {
-            if (!fail_on_error)
-                return;
-            const char* reason = written < 0 ? std::strerror(errno) : "nada foi escrito";
-            const char head[] = "payroll: nao foi possivel escrever a saida: ";
-            write_all(STDERR_FILENO, head, sizeof head - 1, false);
-            write_all(STDERR_FILENO, reason, std::strlen(reason), false);
-            write_all(STDERR_FILENO, "\n", 1, false);
-            ::_exit(output_failed_status);
-        }
+        if (written <= 0)
+            return false;
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
+    return true;
+}
+
+namespace {
+
+void write_output(const char* bytes, std::size_t size)
+{
+    errno = 0;  // a write that takes nothing sets none
+    if (write_fully(STDOUT_FILENO, bytes, size))
+        return;
+    const char* reason = errno ? std::strerror(errno) : "nada foi escrito";
+    const char head[] = "payroll: nao foi possivel escrever a saida: ";
+    write_fully(STDERR_FILENO, head, sizeof head - 1);
+    write_fully(STDERR_FILENO, reason, std::strlen(reason));
+    write_fully(STDERR_FILENO, "\n", 1);
+    ::_exit(output_failed_status);
 }
 
 }  // namespace
@@ -41,7 +47,7 @@ void output::put(const char* bytes, std::size_t size)
     if (used_ + size > sizeof pending_) {
         flush();
         if (size > sizeof pending_) {
-            write_all(STDOUT_FILENO, bytes, size, true);
+            write_output(bytes, size);
             return;
         }
     }
@@ -57,7 +63,7 @@ void output::flush()
         return;
     std::size_t size = used_;
     used_ = 0;
-    write_all(STDOUT_FILENO, pending_, size, true);
+    write_output(pending_, size);
 }
 
 output::~output()
@@ -92,8 +98,8 @@ output& output::operator<<(double value)
 void tell_operator(const char* text)
 {
     cout.flush();
-    write_all(STDERR_FILENO, text, std::strlen(text), false);
-    write_all(STDERR_FILENO, "\n", 1, false);
+    write_fully(STDERR_FILENO, text, std::strlen(text));
+    write_fully(STDERR_FILENO, "\n", 1);
 }
 
 }  // namespace terminal

@@ -33,6 +33,10 @@ extern output cout;
 // Exit status when standard output could not be written.
 inline constexpr int output_failed_status = 2;
 
+// Writes all of `bytes` to `fd`, through interruptions and short writes;
+// false when the descriptor stops taking them. Safe in a signal handler.
+bool write_fully(int fd, const char* bytes, std::size_t size);
+
 // One line for the operator on standard error, after what the dialogue has
 // written so far, so the two appear in the order they happened.
 void tell_operator(const char* text);

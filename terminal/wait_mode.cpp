@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <unistd.h>
+#include "terminal/output.h"
 
 namespace terminal {
 
@@ -26,15 +26,7 @@ void send(const char* text)
     std::size_t size = 0;
     while (text[size])
         size++;
-    while (size > 0) {
-        ssize_t put = ::write(wait_tty, text, size);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return;
-        text += put;
-        size -= static_cast<std::size_t>(put);
-    }
+    write_fully(wait_tty, text, size);
 }
 
 // Everything the wait switched on, switched off again.
@@ -52,11 +44,10 @@ void set_action(int signal, void (*handler)(int))
     sigaction(signal, &action, nullptr);
 }
 
-void end_by_signal(int signal)
+// Lets the signal do what it would have done without the handler, so that
+// whoever sent it sees what they asked for.
+void take_default_action(int signal)
 {
-    put_terminal_back();
-    // End as the signal would have ended the process, so that whoever sent
-    // it sees what it asked for.
     set_action(signal, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);
@@ -65,16 +56,17 @@ void end_by_signal(int signal)
     raise(signal);
 }
 
+void end_by_signal(int signal)
+{
+    put_terminal_back();
+    take_default_action(signal);
+}
+
 void stop_by_signal(int)
 {
     int saved_errno = errno;
     put_terminal_back();
-    set_action(SIGTSTP, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(SIGTSTP);  // stops here until continued
+    take_default_action(SIGTSTP);  // stops here until continued
     set_action(SIGTSTP, stop_by_signal);
     errno = saved_errno;
 }
