@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+
 #include "terminal/output.h"
 
 namespace terminal {
