@@ -321,19 +321,6 @@ decoded decode_ss3(std::span<const unsigned char> bytes)
     return skip(end + 1);
 }
 
-decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup);
-
-decoded decode_from(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
-{
-    if (bytes.empty())
-        return need_more();
-    if (bytes[0] == escape_byte)
-        return decode_escape(bytes, more_may_come, setup);
-    if (bytes[0] >= 0x80)
-        return decode_utf8(bytes, more_may_come);
-    return decode_character(bytes[0], setup);
-}
-
 decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
 {
     if (bytes.size() == 1)
@@ -361,7 +348,7 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
     }
 
     // Alt with a key: Escape, then what the key alone sends.
-    decoded rest = decode_from(bytes.subspan(1), more_may_come, setup);
+    decoded rest = decode(bytes.subspan(1), more_may_come, setup);
     if (rest.kind == decoded::press) {
         rest.key.modifiers |= alt;
         rest.length += 1;
@@ -375,7 +362,13 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
 
 decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
 {
-    return decode_from(bytes, more_may_come, setup);
+    if (bytes.empty())
+        return need_more();
+    if (bytes[0] == escape_byte)
+        return decode_escape(bytes, more_may_come, setup);
+    if (bytes[0] >= 0x80)
+        return decode_utf8(bytes, more_may_come);
+    return decode_character(bytes[0], setup);
 }
 
 }  // namespace terminal

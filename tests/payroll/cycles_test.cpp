@@ -26,20 +26,26 @@ void PrintTo(const key_case& c, std::ostream* os)
     *os << c.name;
 }
 
+// Ends an entry at once with -1 and waits until the program waits for the
+// key that follows its (empty) report.
+void reach_the_key_wait(pty_session& tty)
+{
+    tty.type("-1\r");
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+}
+
 class continue_key : public ::testing::TestWithParam<key_case> {};
 
 TEST_P(continue_key, decides_on_the_next_cycle_and_restores_the_terminal)
 {
     pty_session tty(PAYROLL_PROGRAM);
     ASSERT_TRUE(tty.wait_for(code_prompt));
-    tty.type("-1\r");
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.type(GetParam().bytes);
     if (GetParam().continues) {
         ASSERT_TRUE(tty.wait_for(code_prompt)) << tty.screen();
         EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
-        tty.type("-1\r");
-        ASSERT_TRUE(tty.wait_for_key_mode(true));
+        ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
         tty.type("\r");
     }
     EXPECT_EQ(0, tty.wait_exit());
@@ -83,8 +89,7 @@ TEST(cycles, a_key_typed_before_the_wait_is_kept)
     // Typed at once: the 1 reaches the terminal before the wait begins.
     tty.type("-1\r1");
     ASSERT_TRUE(tty.wait_for(code_prompt)) << tty.screen();
-    tty.type("-1\r");
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.type("\r");
     EXPECT_EQ(0, tty.wait_exit());
 }
@@ -93,14 +98,12 @@ TEST(cycles, the_wait_shows_nothing_of_the_key)
 {
     pty_session tty(PAYROLL_PROGRAM);
     ASSERT_TRUE(tty.wait_for(code_prompt));
-    tty.type("-1\r");
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     std::size_t shown = tty.screen().size();
     tty.type("x");
     ASSERT_TRUE(tty.wait_for(code_prompt));
     EXPECT_EQ(std::string::npos, tty.screen().find('x', shown));
-    tty.type("-1\r");
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.type("\r");
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_EQ(std::string::npos, tty.screen().find("\r\n\r\n", tty.screen().rfind(code_prompt)));
@@ -117,8 +120,7 @@ TEST_P(ending_signal, in_the_wait_restores_the_terminal_and_ends_by_that_signal)
 {
     pty_session tty(PAYROLL_PROGRAM);
     ASSERT_TRUE(tty.wait_for(code_prompt));
-    tty.type("-1\r");
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.signal(GetParam().number);
     EXPECT_EQ(128 + GetParam().number, tty.wait_exit());
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
@@ -133,8 +135,7 @@ TEST(cycles, a_stop_in_the_wait_restores_the_terminal_and_continuing_waits_again
 {
     pty_session tty(PAYROLL_PROGRAM);
     ASSERT_TRUE(tty.wait_for(code_prompt));
-    tty.type("-1\r");
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.signal(SIGTSTP);
     ASSERT_TRUE(tty.wait_stopped());
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
@@ -142,8 +143,7 @@ TEST(cycles, a_stop_in_the_wait_restores_the_terminal_and_continuing_waits_again
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("1");
     ASSERT_TRUE(tty.wait_for(code_prompt));
-    tty.type("-1\r");
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.type(" ");
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));

@@ -28,6 +28,16 @@ void press_ctrl_c_twice(pty_session& tty, const char* ctrl_c)
     }
 }
 
+// Answers the queries as kitty does and waits for the first key wait with
+// the flags pushed.
+void answer_as_kitty_and_reach_the_wait(pty_session& tty)
+{
+    ASSERT_TRUE(tty.wait_for(queries));
+    tty.type(kitty_answers);
+    ASSERT_TRUE(tty.wait_for(kitty_on));
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+}
+
 TEST(key_reports, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
 {
     pty_session tty(KEYCODES_PROGRAM);
@@ -41,7 +51,7 @@ TEST(key_reports, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
     ASSERT_TRUE(tty.wait_for(kitty_on));
     tty.type("\x1b[27u");  // Escape, a whole sequence of its own here
     ASSERT_TRUE(tty.wait_for("27\r\n"));
-    press_ctrl_c_twice(tty, "\x1b[99;5u");
+    ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x1b[99;5u"));
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_NE(std::string::npos, tty.screen().rfind(kitty_off));
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
@@ -60,7 +70,7 @@ TEST(key_reports, xterm_gets_modified_keys_and_its_settings_back_as_they_were)
     tty.type("\x1b[27;5;13~");  // Ctrl+Enter
     ASSERT_TRUE(tty.wait_for("\x1b[>4;1m\x1b[?1036h\x1b[?66l"));
     ASSERT_TRUE(tty.wait_for("10\r\n"));
-    press_ctrl_c_twice(tty, "\x1b[27;5;99~");
+    ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x1b[27;5;99~"));
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
 }
@@ -73,7 +83,7 @@ TEST(key_reports, a_silent_terminal_gets_plain_decoding_and_no_mode_changes)
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("\x1b[A");
     ASSERT_TRUE(tty.wait_for("0 72\r\n"));
-    press_ctrl_c_twice(tty, "\x03");
+    ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x03"));
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_EQ(std::string::npos, tty.screen().find(kitty_on));
     EXPECT_EQ(std::string::npos, tty.screen().find("\x1b[>4;"));
@@ -86,7 +96,7 @@ TEST(key_reports, keys_typed_before_the_answers_are_kept)
     tty.type(std::string("a") + kitty_answers);
     ASSERT_TRUE(tty.wait_for("97\r\n"));
     ASSERT_TRUE(tty.wait_for(kitty_on));
-    press_ctrl_c_twice(tty, "\x1b[99;5u");
+    ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x1b[99;5u"));
     EXPECT_EQ(0, tty.wait_exit());
 }
 
@@ -99,17 +109,14 @@ TEST(key_reports, answers_arriving_late_are_no_keys)
     tty.type(std::string(kitty_answers) + "\x1bP>|XTerm(379)\x1b\\");
     tty.type("b");
     ASSERT_TRUE(tty.wait_for("Ctrl+C duas vezes seguidas termina.\r\n98\r\n")) << tty.screen();
-    press_ctrl_c_twice(tty, "\x03");
+    ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x03"));
     EXPECT_EQ(0, tty.wait_exit());
 }
 
 TEST(key_reports, a_signal_in_the_wait_pops_the_flags_too)
 {
     pty_session tty(KEYCODES_PROGRAM);
-    ASSERT_TRUE(tty.wait_for(queries));
-    tty.type(kitty_answers);
-    ASSERT_TRUE(tty.wait_for(kitty_on));
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    ASSERT_NO_FATAL_FAILURE(answer_as_kitty_and_reach_the_wait(tty));
     tty.signal(SIGTERM);
     EXPECT_EQ(128 + SIGTERM, tty.wait_exit());
     EXPECT_TRUE(tty.wait_for(kitty_off));
@@ -119,16 +126,13 @@ TEST(key_reports, a_signal_in_the_wait_pops_the_flags_too)
 TEST(key_reports, a_stop_pops_the_flags_and_continuing_pushes_them_again)
 {
     pty_session tty(KEYCODES_PROGRAM);
-    ASSERT_TRUE(tty.wait_for(queries));
-    tty.type(kitty_answers);
-    ASSERT_TRUE(tty.wait_for(kitty_on));
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    ASSERT_NO_FATAL_FAILURE(answer_as_kitty_and_reach_the_wait(tty));
     tty.signal(SIGTSTP);
     ASSERT_TRUE(tty.wait_stopped());
     EXPECT_TRUE(tty.wait_for(kitty_off));
     tty.signal(SIGCONT);
     EXPECT_TRUE(tty.wait_for(kitty_on));
-    press_ctrl_c_twice(tty, "\x1b[99;5u");
+    ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x1b[99;5u"));
     EXPECT_EQ(0, tty.wait_exit());
 }
 
