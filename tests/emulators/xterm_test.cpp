@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "emulators/key_presses.h"
+#include "support/text.h"
 #include "support/x_session.h"
 
 using testing_support::file_text;
+using testing_support::occurrences;
 using testing_support::wait_for_file_text;
 using testing_support::x_session;
 
@@ -60,19 +62,12 @@ x_session* in_xterm::x = nullptr;
 
 const std::string code_prompt = "Entre com o codigo do funcionario:\t";
 
-std::size_t count(const std::string& text, const std::string& part)
-{
-    std::size_t found = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        found++;
-    return found;
-}
-
 TEST_F(in_xterm, keycodes_shows_the_codes_of_real_key_presses)
 {
     start(KEYCODES_PROGRAM);
     ASSERT_TRUE(wait_for_file_text(out, "termina.\n"));
-    x->press("Return 1 Escape Up ctrl+c shift+Tab F1 ctrl+c ctrl+c");
+    for (const char* key : {"Return", "1", "Escape", "Up", "ctrl+c", "shift+Tab", "F1", "ctrl+c", "ctrl+c"})
+        ASSERT_NO_FATAL_FAILURE(emulator_tests::press_in_the_wait(*x, out, key, true));
     EXPECT_EQ("0\n", exit_status());
     EXPECT_EQ("13\n49\n27\n0 72\n3\n0 15\n0 59\n3\n3\n", file_text(out).substr(file_text(out).find("termina.\n") + 9));
 }
@@ -94,9 +89,10 @@ TEST_P(ends_in_xterm, after_the_report)
     start(PAYROLL_PROGRAM);
     ASSERT_TRUE(wait_for_file_text(out, code_prompt));
     x->type("-1\n");
+    ASSERT_TRUE(x->wait_for_key_wait()) << file_text(out);
     x->press(GetParam().keys);
     EXPECT_EQ("0\n", exit_status()) << file_text(out);
-    EXPECT_EQ(1u, count(file_text(out), code_prompt));
+    EXPECT_EQ(1u, occurrences(file_text(out), code_prompt));
 }
 
 INSTANTIATE_TEST_SUITE_P(keys, ends_in_xterm,
@@ -110,12 +106,17 @@ TEST_F(in_xterm, digit_1_starts_another_cycle)
     ASSERT_TRUE(wait_for_file_text(out, code_prompt));
     x->type("7\nJoao\n1000 10 5 2 3 50\n-1\n");
     ASSERT_TRUE(wait_for_file_text(out, "832.49"));
+    ASSERT_TRUE(x->wait_for_key_wait());
     x->press("1");
+    // Typed only at the prompt: keys that reach the terminal during the wait
+    // miss the line mode's translation of Enter.
+    ASSERT_TRUE(wait_for_file_text(out, "832.49\n\n\n" + code_prompt)) << file_text(out);
     x->type("-1\n");
+    ASSERT_TRUE(x->wait_for_key_wait()) << file_text(out);
     x->press("Return");
     EXPECT_EQ("0\n", exit_status());
-    EXPECT_EQ(3u, count(file_text(out), "Entre com o codigo do funcionario:"));
-    EXPECT_EQ(2u, count(file_text(out), "Salario LIQUIDO:\t832.49"));
+    EXPECT_EQ(3u, occurrences(file_text(out), "Entre com o codigo do funcionario:"));
+    EXPECT_EQ(2u, occurrences(file_text(out), "Salario LIQUIDO:\t832.49"));
 }
 
 TEST_F(in_xterm, every_key_it_tells_apart_gives_the_code_of_the_table)

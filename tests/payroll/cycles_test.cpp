@@ -7,8 +7,10 @@
 
 #include "support/pty_session.h"
 #include "support/run.h"
+#include "support/text.h"
 
 using testing_support::pty_session;
+using testing_support::occurrences;
 using testing_support::same_mode;
 
 namespace {
@@ -50,7 +52,7 @@ TEST_P(continue_key, decides_on_the_next_cycle_and_restores_the_terminal)
     }
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
-    EXPECT_EQ(std::string::npos, tty.screen().find(code_prompt, tty.screen().rfind(code_prompt) + 1));
+    EXPECT_EQ(GetParam().continues ? 2u : 1u, occurrences(tty.screen(), code_prompt)) << tty.screen();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -58,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(key_case{"enter", "\r", false}, key_case{"space", " ", false},
                       key_case{"minus", "-", false}, key_case{"ctrl_c", "\x03", false},
                       key_case{"escape", "\x1b", false}, key_case{"arrow", "\x1b[A", false},
-                      key_case{"backspace", "\x7f", false}, key_case{"digit_1", "1", true},
+                      key_case{"backspace", "\x7f", false}, key_case{"slash_47", "/", false},
+                      key_case{"digit_0_48", "0", true}, key_case{"digit_1", "1", true},
                       key_case{"question_mark", "?", true}, key_case{"letter", "a", true},
                       key_case{"ctrl_backspace", "\x08", true}),
     [](const auto& info) { return std::string(info.param.name); });

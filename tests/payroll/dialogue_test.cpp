@@ -106,10 +106,10 @@ INSTANTIATE_TEST_SUITE_P(dialogue, scripts, ::testing::Values(
     script_case{"letters_for_a_code", "1\nAna\n2000 0 0 0 0 0\nfim\n",
                 first_code + employee + next_code + salary_2000("Ana"), 1, "linha 4"},
     script_case{"integer_beyond_32_bits", "1\nAna\n2000 4294967296\n",
-                first_code + name_prompt + "\nSalario:\t\nHoras extras diurnas:\t", 1, "32 bits"},
-    script_case{"double_beyond_range", "1\nAna\n1e400\n", first_code + name_prompt + "\nSalario:\t", 1, "linha 3"},
+                first_code + name_prompt + "\nSalario:\t\nHoras extras diurnas:\t", 1, "linha 3: inteiro fora do limite de 32 bits"},
+    script_case{"double_beyond_range", "1\nAna\n1e400\n", first_code + name_prompt + "\nSalario:\t", 1, "linha 3: numero fora do limite"},
     script_case{"exponent_without_digits", "1\nAna\n12e 0 0 0 0 0\n", first_code + name_prompt + "\nSalario:\t", 1, "linha 3"},
-    script_case{"name_too_long", "1\nABCDEFGHIJKLMNOPQRSTUVWXY\n2000 0 0 0 0 0\n-1\n", first_code + name_prompt, 1, "24"}),
+    script_case{"name_too_long", "1\nABCDEFGHIJKLMNOPQRSTUVWXY\n2000 0 0 0 0 0\n-1\n", first_code + name_prompt, 1, "linha 2: nome com mais de 24"}),
     [](const auto& info) { return info.param.why; });
 // clang-format on
 

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "support/run.h"
+#include "support/text.h"
 
 using testing_support::outcome;
 using testing_support::run;
+using testing_support::bytes;
 
 namespace {
 
@@ -52,7 +54,7 @@ TEST(faults, lines_of_megabytes_are_read_by_the_rules)
     // A huge name is refused like any name over 24 bytes.
     outcome name = run(PAYROLL_PROGRAM, "1\n" + std::string(4 << 20, 'x') + "\n");
     EXPECT_EQ(1, name.status);
-    EXPECT_NE(std::string::npos, name.err.find("24"));
+    EXPECT_NE(std::string::npos, name.err.find("linha 2: nome com mais de 24")) << name.err;
 
     // Spaces are skipped however many; zeros mean nothing in a double.
     outcome padded = run(PAYROLL_PROGRAM, spaces + "1\nAna\n" + zeros + "2000" + spaces + "0 0 0 0 0\n-1\n");
@@ -62,22 +64,22 @@ TEST(faults, lines_of_megabytes_are_read_by_the_rules)
     // Megabytes of digits are a number too large, refused whole.
     outcome huge_integer = run(PAYROLL_PROGRAM, digits + "\n");
     EXPECT_EQ(1, huge_integer.status);
-    EXPECT_NE(std::string::npos, huge_integer.err.find("32 bits"));
+    EXPECT_NE(std::string::npos, huge_integer.err.find("linha 1: inteiro fora do limite de 32 bits")) << huge_integer.err;
     outcome huge_double = run(PAYROLL_PROGRAM, "1\nAna\n" + digits + "\n");
     EXPECT_EQ(1, huge_double.status);
-    EXPECT_NE(std::string::npos, huge_double.err.find("double"));
+    EXPECT_NE(std::string::npos, huge_double.err.find("linha 3: numero fora do limite de um double")) << huge_double.err;
 }
 
 TEST(faults, nul_bytes_and_invalid_utf8_are_bytes_like_any_other)
 {
     // In a name they are kept; the statement shows the name up to a zero byte.
-    outcome named = run(PAYROLL_PROGRAM, std::string("1\nJo\0ao\n2000 0 0 0 0 0\n2\n\xff\xfe\xc3(\n2000 0 0 0 0 0\n-1\n", 45));
+    outcome named = run(PAYROLL_PROGRAM, bytes("1\nJo\0ao\n2000 0 0 0 0 0\n2\n\xff\xfe\xc3(\n2000 0 0 0 0 0\n-1\n"));
     EXPECT_EQ(0, named.status) << named.err;
     EXPECT_NE(std::string::npos, named.out.find("\nNome:          \t\tJo\nRENDIMENTOS:"));
     EXPECT_NE(std::string::npos, named.out.find("\nNome:          \t\t\xff\xfe\xc3(\nRENDIMENTOS:"));
 
     // In a number they are no number.
-    for (std::string bad : {std::string("1\nAna\n20\0" "00\n", 12), std::string("1\nAna\n\xc3\xa9\n")}) {
+    for (std::string bad : {bytes("1\nAna\n20\0" "00\n"), std::string("1\nAna\n\xc3\xa9\n")}) {
         outcome got = run(PAYROLL_PROGRAM, bad);
         EXPECT_EQ(1, got.status);
         EXPECT_NE(std::string::npos, got.err.find("linha 3")) << got.err;
