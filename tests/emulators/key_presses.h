@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/text.h"
 #include "support/x_session.h"
 
 namespace emulator_tests {
@@ -51,6 +53,38 @@ inline const std::vector<key_press_case> common_keys = {
     {"Shift_L", ""}, {"Control_L", ""}, {"Alt_L", ""}, {"Pause", ""}, {"Scroll_Lock", ""},
 };
 
+// The lines keycodes has shown after its header.
+inline std::size_t lines_shown(const std::string& out)
+{
+    std::string text = testing_support::file_text(out);
+    std::size_t at = text.find("termina.\n");
+    return at == std::string::npos ? 0 : testing_support::occurrences(text.substr(at), "\n") - 1;
+}
+
+inline bool wait_for_lines(const std::string& out, std::size_t lines)
+{
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (lines_shown(out) >= lines)
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// Presses `keys` only once keycodes waits for a key, and, when they are
+// meant to show something, waits until it is shown: keycodes then goes on
+// to its next wait.
+inline void press_in_the_wait(testing_support::x_session& x, const std::string& out, const std::string& keys,
+                              bool shows_a_line)
+{
+    ASSERT_TRUE(x.wait_for_key_wait()) << "keycodes never waited for " << keys;
+    std::size_t before = lines_shown(out);
+    x.press(keys);
+    if (shows_a_line) {
+        ASSERT_TRUE(wait_for_lines(out, before + 1)) << "nothing shown for " << keys;
+    }
+}
+
 // Runs keycodes in the emulator, presses every case's keys followed by z
 // (97 + 25 = 122) to mark where its output ends, and checks what each showed
 // and which reporting mode keycodes named.
@@ -65,9 +99,14 @@ inline void expect_key_table(testing_support::x_session& x, const std::vector<st
     ASSERT_TRUE(testing_support::wait_for_file_text(out, header_end, 30000)) << testing_support::file_text(out);
     EXPECT_NE(std::string::npos, testing_support::file_text(out).find("Modo do teclado: " + mode));
 
-    for (const key_press_case& c : cases)
-        x.press(std::string(c.keys) + " z");
-    x.press("ctrl+c ctrl+c");
+    for (const key_press_case& c : cases) {
+        // A case's keys are pressed in one wait: any key after the one that
+        // shows something is a lock key, which gives nothing.
+        ASSERT_NO_FATAL_FAILURE(press_in_the_wait(x, out, c.keys, *c.shown));
+        ASSERT_NO_FATAL_FAILURE(press_in_the_wait(x, out, "z", true));
+    }
+    ASSERT_NO_FATAL_FAILURE(press_in_the_wait(x, out, "ctrl+c", true));
+    ASSERT_NO_FATAL_FAILURE(press_in_the_wait(x, out, "ctrl+c", true));
     ASSERT_TRUE(testing_support::wait_for_file_text(out, "3\n3\n")) << testing_support::file_text(out);
 
     std::string text = testing_support::file_text(out);

@@ -1,5 +1,6 @@
 #include "support/pty_session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -40,7 +41,7 @@ namespace {
 
 }  // namespace
 
-pty_session::pty_session(const std::string& program)
+pty_session::pty_session(const std::string& program, terminal_answers answers) : answers_(std::move(answers))
 {
     // The program starts only once the terminal's first mode has been read.
     int go[2];
@@ -61,6 +62,7 @@ pty_session::pty_session(const std::string& program)
     ::close(go[0]);
     slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
     initial_mode_ = mode();
+    reader_ = std::thread([this] { read_all(); });
     if (::write(go[1], "g", 1) != 1)
         std::abort();
     ::close(go[1]);
@@ -73,12 +75,66 @@ pty_session::~pty_session()
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
     }
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        stopping_ = true;
+    }
+    reader_.join();
     ::close(slave_);
     ::close(master_);
 }
 
-void pty_session::type(const std::string& bytes)
+void pty_session::read_all()
 {
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            if (stopping_)
+                return;
+        }
+        pollfd ready{master_, POLLIN, 0};
+        if (::poll(&ready, 1, 20) <= 0)
+            continue;
+        char chunk[4096];
+        ssize_t got = ::read(master_, chunk, sizeof chunk);
+        if (got <= 0) {
+            ::usleep(1000);  // the program has gone and the terminal reports a hang-up
+            continue;
+        }
+        std::lock_guard<std::mutex> hold(lock_);
+        screen_.append(chunk, static_cast<std::size_t>(got));
+        answer_queries();
+        arrived_.notify_all();
+    }
+}
+
+void pty_session::answer_queries()
+{
+    std::size_t longest = 0;
+    for (const auto& [query, answer] : answers_)
+        longest = std::max(longest, query.size());
+    for (;;) {
+        std::size_t first = std::string::npos;
+        const std::pair<std::string, std::string>* found = nullptr;
+        for (const auto& rule : answers_) {
+            std::size_t at = screen_.find(rule.first, scanned_);
+            if (at < first) {
+                first = at;
+                found = &rule;
+            }
+        }
+        if (!found)
+            break;
+        write_all(found->second);
+        scanned_ = first + found->first.size();
+    }
+    if (longest > 0 && screen_.size() + 1 > longest)
+        scanned_ = std::max(scanned_, screen_.size() + 1 - longest);
+}
+
+void pty_session::write_all(const std::string& bytes)
+{
+    std::lock_guard<std::mutex> hold(writing_);
     for (std::size_t done = 0; done < bytes.size();) {
         ssize_t put = ::write(master_, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR)
@@ -89,42 +145,40 @@ void pty_session::type(const std::string& bytes)
     }
 }
 
-bool pty_session::read_some(int timeout_ms)
+void pty_session::type(const std::string& bytes)
 {
-    pollfd ready{master_, POLLIN, 0};
-    if (::poll(&ready, 1, timeout_ms) <= 0)
-        return false;
-    char chunk[4096];
-    ssize_t got = ::read(master_, chunk, sizeof chunk);
-    if (got <= 0)
-        return false;
-    screen_.append(chunk, static_cast<std::size_t>(got));
-    return true;
+    write_all(bytes);
+}
+
+std::string pty_session::screen() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return screen_;
 }
 
 bool pty_session::wait_for(const std::string& text, int timeout_ms)
 {
+    std::unique_lock<std::mutex> hold(lock_);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
+    bool seen = arrived_.wait_until(hold, deadline, [&] {
         std::size_t found = screen_.find(text, matched_);
-        if (found != std::string::npos) {
-            matched_ = found + text.size();
-            return true;
-        }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if (found == std::string::npos)
             return false;
-        if (!read_some(static_cast<int>(left.count())))
-            ::usleep(1000);  // the program has gone and the terminal reports a hang-up
-    }
+        matched_ = found + text.size();
+        return true;
+    });
+    return seen;
 }
 
 bool pty_session::quiet_for(int ms)
 {
+    std::unique_lock<std::mutex> hold(lock_);
     std::size_t before = screen_.size();
-    while (read_some(ms)) {
+    for (;;) {
+        std::size_t size = screen_.size();
+        if (!arrived_.wait_for(hold, std::chrono::milliseconds(ms), [&] { return screen_.size() != size; }))
+            return screen_.size() == before;
     }
-    return screen_.size() == before;
 }
 
 int pty_session::wait_exit(int timeout_ms)
@@ -133,11 +187,9 @@ int pty_session::wait_exit(int timeout_ms)
         return -1;
     int status = 0;
     for (int waited = 0; waited < timeout_ms; waited += 5) {
-        read_some(0);  // keep the terminal drained so the program never blocks on output
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             exited_ = true;
-            while (read_some(20)) {
-            }
+            quiet_for(50);  // the last of its output
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         ::usleep(5000);
@@ -158,7 +210,6 @@ bool pty_session::wait_for_key_mode(bool in_key_mode, int timeout_ms)
         bool line_editing = (mode().c_lflag & ICANON) != 0;
         if (line_editing != in_key_mode)
             return true;
-        read_some(0);
         ::usleep(2000);
     }
     return false;

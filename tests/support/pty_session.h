@@ -1,9 +1,14 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <termios.h>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace testing_support {
 
@@ -14,24 +19,36 @@ inline bool same_mode(const termios& a, const termios& b)
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+// What the terminal at the other end answers: each query it is sent gets
+// its answer, as soon as the query has arrived whole.
+using terminal_answers = std::vector<std::pair<std::string, std::string>>;
+
+// A plain terminal, as most are: it answers only the primary device
+// attributes request, as a VT100 with advanced video.
+inline const terminal_answers plain_terminal = {{"\x1b[c", "\x1b[?1;2c"}};
+// A terminal that answers nothing, or a test that answers by hand.
+inline const terminal_answers silent_terminal = {};
+
 // A program running on a new pseudo-terminal, its controlling terminal, with
 // the terminal's usual line editing and echo: what an operator at a terminal
-// sees and types.
+// sees and types. The terminal side reads everything the program writes at
+// once, whatever the test is doing, and answers queries the way `answers`
+// says.
 class pty_session {
 public:
-    explicit pty_session(const std::string& program);
+    explicit pty_session(const std::string& program, terminal_answers answers = plain_terminal);
     ~pty_session();
     pty_session(const pty_session&) = delete;
     pty_session& operator=(const pty_session&) = delete;
 
     void type(const std::string& bytes);
-    // Reads until `text` has appeared after the part already matched by an
+    // Waits until `text` has appeared after the part already matched by an
     // earlier wait; false when it has not come within the time.
     bool wait_for(const std::string& text, int timeout_ms = 5000);
     // True when nothing more arrives for `ms` milliseconds.
     bool quiet_for(int ms);
     // Everything the terminal has shown so far.
-    const std::string& screen() const { return screen_; }
+    std::string screen() const;
     // Waits for the program to end: its exit status, or 128 + the signal.
     int wait_exit(int timeout_ms = 5000);
     // The terminal's mode as the program sees it, now and before it started.
@@ -46,15 +63,25 @@ public:
     bool wait_stopped(int timeout_ms = 5000);
 
 private:
-    bool read_some(int timeout_ms);
+    void read_all();
+    void answer_queries();  // with lock_ held
+    void write_all(const std::string& bytes);
     pid_t program() const;
 
     int master_ = -1;
     int slave_ = -1;  // kept open so the mode can be read after the program ends
     pid_t pid_ = -1;
     termios initial_mode_{};
+    terminal_answers answers_;
+    std::size_t scanned_ = 0;  // the screen up to here holds no query left to answer
+
+    mutable std::mutex lock_;
+    std::condition_variable arrived_;
     std::string screen_;
     std::size_t matched_ = 0;
+    bool stopping_ = false;
+    std::mutex writing_;
+    std::thread reader_;
     bool exited_ = false;
 };
 

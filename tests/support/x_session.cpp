@@ -2,10 +2,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,6 +35,25 @@ void pause_ms(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+using clock = std::chrono::steady_clock;
+
+int ms_until(clock::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Run in the emulator before the command: asks for the primary device
+// attributes and reads up to the answer's final c (or 25 s of silence),
+// with the terminal's own mode put back afterwards. Then names the terminal
+// for wait_for_key_wait.
+std::string after_handshake(const std::string& terminal_file, const std::string& command)
+{
+    return "saved=$(stty -g); stty -icanon -echo min 0 time 250; printf '\\033[c'; "
+           "while byte=$(dd bs=1 count=1 2>/dev/null) && [ -n \"$byte\" ] && [ \"$byte\" != c ]; do :; done; "
+           "stty \"$saved\"; tty > " + terminal_file + "; " + command;
+}
+
 }  // namespace
 
 x_session::x_session()
@@ -43,11 +64,14 @@ x_session::x_session()
             return;
         }
     }
+    char name[] = "/tmp/payroll-x-XXXXXX";
+    scratch_ = ::mkdtemp(name);
     // A display server that reported its number can still fail to come up;
     // it counts only once a client has talked to it.
-    for (int attempt = 0; attempt < 3; attempt++) {
+    auto deadline = clock::now() + std::chrono::milliseconds(display_start_ms);
+    for (int attempt = 0; attempt < 3 && ms_until(deadline) > 0; attempt++) {
         problem_.clear();
-        if (start_server() && tool({"xdotool", "getmouselocation"}))
+        if (start_server(deadline) && tool({"xdotool", "getmouselocation"}))
             return;
         stop_server();
         if (problem_.empty())
@@ -55,7 +79,7 @@ x_session::x_session()
     }
 }
 
-bool x_session::start_server()
+bool x_session::start_server(clock::time_point deadline)
 {
     int ready[2];
     if (::pipe(ready) != 0) {
@@ -74,10 +98,9 @@ bool x_session::start_server()
     // Xvfb writes the number of the display it took once it accepts clients.
     char number[16] = {};
     ssize_t got = -1;
-    for (int waited = 0; waited < 600 && got < 0; waited++) {
+    while (got < 0 && ms_until(deadline) > 0) {
         pollfd wait{ready[0], POLLIN, 0};
-        int events = ::poll(&wait, 1, 100);
-        if (events > 0)
+        if (::poll(&wait, 1, ms_until(deadline)) > 0)
             got = ::read(ready[0], number, sizeof number - 1);
     }
     ::close(ready[0]);
@@ -103,6 +126,8 @@ x_session::~x_session()
 {
     close_terminal();
     stop_server();
+    if (!scratch_.empty())
+        ::rmdir(scratch_.c_str());
 }
 
 bool x_session::tool(std::vector<std::string> argv, std::string* output)
@@ -142,7 +167,10 @@ bool x_session::start(std::vector<std::string> emulator, const std::string& comm
     for (std::string& word : emulator)
         if (word == "{title}")
             word = title;
-    emulator.insert(emulator.end(), {"sh", "-c", command});
+    std::string terminal_file = scratch_ + "/terminal";
+    ::unlink(terminal_file.c_str());
+    terminal_.clear();
+    emulator.insert(emulator.end(), {"sh", "-c", after_handshake(terminal_file, command)});
     emulator_ = ::fork();
     if (emulator_ == 0) {
         ::setenv("DISPLAY", display_.c_str(), 1);
@@ -164,7 +192,30 @@ bool x_session::start(std::vector<std::string> emulator, const std::string& comm
         return false;
     }
     tool({"xdotool", "windowfocus", "--sync", window_});
+    if (!wait_for_file_text(terminal_file, "\n", 60000)) {
+        problem_ = "the terminal emulator did not answer the device attributes query";
+        return false;
+    }
+    std::string name = file_text(terminal_file);
+    terminal_ = name.substr(0, name.find('\n'));
+    ::unlink(terminal_file.c_str());
     return true;
+}
+
+bool x_session::wait_for_key_wait(int timeout_ms)
+{
+    int tty = ::open(terminal_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (tty < 0)
+        return false;
+    bool waiting = false;
+    for (auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms); !waiting && ms_until(deadline) > 0;) {
+        termios mode{};
+        waiting = ::tcgetattr(tty, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
+        if (!waiting)
+            pause_ms(5);
+    }
+    ::close(tty);
+    return waiting;
 }
 
 void x_session::press(const std::string& keys)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -20,8 +21,16 @@ public:
 
     // Runs `command` (a shell command line) in the emulator started by
     // `emulator` (its argv up to the option that takes the command, such as
-    // xterm's -e), and gives the emulator's window the keyboard focus.
+    // xterm's -e), and gives the emulator's window the keyboard focus. The
+    // command starts only once the emulator has answered a device
+    // attributes query, so a program that asks the terminal something finds
+    // it ready, however slowly the emulator came up.
     bool start(std::vector<std::string> emulator, const std::string& command);
+    // Waits until the program in the emulator waits for a key: its terminal
+    // has line editing switched off. A key pressed at any other time would
+    // meet the terminal's own line mode (Ctrl+C an interrupt, Enter a line
+    // end), which no operator could time either.
+    bool wait_for_key_wait(int timeout_ms = 10000);
     // Presses keys by their X names, such as Return, ctrl+c, KP_7.
     void press(const std::string& keys);
     // Types text as key presses.
@@ -30,16 +39,22 @@ public:
     void close_terminal();
 
 private:
-    bool start_server();
+    bool start_server(std::chrono::steady_clock::time_point deadline);
     void stop_server();
     bool tool(std::vector<std::string> argv, std::string* output = nullptr);
 
     std::string display_;
+    std::string scratch_;   // holds the name of the emulator's terminal
+    std::string terminal_;  // that name, once the command has started
     std::string window_;
     std::string problem_;
     pid_t server_ = -1;
     pid_t emulator_ = -1;
 };
+
+// How long the virtual display may take to come up, all attempts together;
+// the tests' own time limit is set well beyond it.
+inline constexpr int display_start_ms = 120000;
 
 // Reads a whole file; empty when it does not exist (yet).
 std::string file_text(const std::string& path);
