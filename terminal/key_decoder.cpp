@@ -1,5 +1,7 @@
 #include "terminal/key_decoder.h"
 
+#include "terminal/terminal_answers.h"
+
 namespace terminal {
 
 namespace {
@@ -325,6 +327,10 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
 {
     if (bytes.size() == 1)
         return more_may_come ? need_more() : press(1, escape);
+
+    // An Escape typed just before a terminal's answer is the Escape key.
+    if (begins_answer(bytes.subspan(1)))
+        return press(1, escape);
 
     if (bytes[1] == '[' || bytes[1] == 'O') {
         decoded sequence = bytes[1] == '[' ? decode_csi(bytes) : decode_ss3(bytes);

@@ -31,6 +31,6 @@ const report_switches& find_key_reports(int tty, const decoder_setup& setup, std
                                         std::size_t& size);
 
 // How long a terminal has to answer before it counts as answering nothing.
-inline constexpr int answer_timeout_ms = 100;
+inline constexpr int answer_timeout_ms = 1000;
 
 }  // namespace terminal

@@ -9,6 +9,7 @@
 #include "terminal/key_decoder.h"
 #include "terminal/key_reports.h"
 #include "terminal/output.h"
+#include "terminal/terminal_answers.h"
 #include "terminal/wait_mode.h"
 
 namespace terminal {
@@ -48,15 +49,41 @@ void drop_typed(std::size_t count)
     std::memmove(typed, typed + count, typed_size);
 }
 
+// An answer longer than the bytes kept: its introducer stays, so that the
+// rest is still known for an answer, and the middle goes.
+void drop_answer_middle()
+{
+    typed_size = answer_introducer_size;
+}
+
 // Reads until the bytes make up a key with a code; -1 when the terminal
-// cannot be read.
+// cannot be read. Answers of the terminal that arrive during the wait,
+// however late or long, are dropped whole; one cut short waits for its end
+// for as long as the terminal is given to answer at all.
 key_code wait_for_key(int tty, const decoder_setup& setup)
 {
     bool more_may_come = true;
     for (;;) {
-        decoded got = decode(std::span(typed, typed_size), more_may_come, setup);
+        std::span<const unsigned char> bytes(typed, typed_size);
+        terminal_answer answer = parse_answer(bytes);
+        if (is_whole_answer(answer)) {
+            drop_typed(answer.length);
+            continue;
+        }
+        bool cut_answer = is_cut_answer(bytes);
+        if (cut_answer && !more_may_come) {
+            drop_typed(typed_size);  // its end never came: nothing in it is a key
+            more_may_come = true;
+            continue;
+        }
+        decoded got = cut_answer ? decoded{decoded::need_more, 0, {}} : decode(bytes, more_may_come, setup);
+        if (got.kind == decoded::need_more && typed_size == sizeof typed && cut_answer) {
+            drop_answer_middle();
+            continue;
+        }
         if (got.kind == decoded::need_more && typed_size < sizeof typed) {
-            arrival a = read_byte(tty, typed_size == 0 ? -1 : escape_timeout_ms, typed[typed_size]);
+            int timeout_ms = typed_size == 0 ? -1 : cut_answer ? answer_timeout_ms : escape_timeout_ms;
+            arrival a = read_byte(tty, timeout_ms, typed[typed_size]);
             if (a == arrival::failed)
                 return {-1, -1};
             if (a == arrival::byte)

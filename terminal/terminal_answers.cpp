@@ -7,7 +7,6 @@ namespace terminal {
 namespace {
 
 constexpr unsigned char escape_byte = 0x1b;
-constexpr std::size_t longest_answer = 96;
 
 terminal_answer answer(decltype(terminal_answer::kind) kind, std::size_t length = 0, int value = 0)
 {
@@ -45,10 +44,26 @@ terminal_answer parse_version(std::span<const unsigned char> bytes)
             return got;
         }
     }
-    return bytes.size() < longest_answer ? answer(terminal_answer::need_more) : answer(terminal_answer::not_an_answer);
+    return answer(terminal_answer::need_more);
 }
 
 }  // namespace
+
+bool is_whole_answer(const terminal_answer& a)
+{
+    return a.kind != terminal_answer::not_an_answer && a.kind != terminal_answer::need_more;
+}
+
+bool begins_answer(std::span<const unsigned char> bytes)
+{
+    return bytes.size() >= answer_introducer_size && bytes[0] == escape_byte &&
+           ((bytes[1] == '[' && (bytes[2] == '?' || bytes[2] == '>')) || (bytes[1] == 'P' && bytes[2] == '>'));
+}
+
+bool is_cut_answer(std::span<const unsigned char> bytes)
+{
+    return begins_answer(bytes) && parse_answer(bytes).kind == terminal_answer::need_more;
+}
 
 terminal_answer parse_answer(std::span<const unsigned char> bytes)
 {
@@ -71,7 +86,7 @@ terminal_answer parse_answer(std::span<const unsigned char> bytes)
     while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
         end++;
     if (end == bytes.size())
-        return answer(end < longest_answer ? terminal_answer::need_more : terminal_answer::not_an_answer);
+        return answer(terminal_answer::need_more);
     auto parameters = bytes.subspan(3, end - 3);
     unsigned char final = bytes[end];
     bool query = bytes[2] == '?';

@@ -24,6 +24,16 @@ struct terminal_answer {
     bool xterm_version;        // a version answer naming XTerm
 };
 
+// Answers are recognised however long they are: `need_more` lasts until
+// the answer's final byte.
 terminal_answer parse_answer(std::span<const unsigned char> bytes);
+bool is_whole_answer(const terminal_answer& a);
+
+// The bytes begin ESC [ ?, ESC [ > or ESC P >, as every answer does and no
+// key does: what follows is an answer, however it goes on.
+bool begins_answer(std::span<const unsigned char> bytes);
+inline constexpr std::size_t answer_introducer_size = 3;
+// The bytes begin an answer whose end has not arrived yet.
+bool is_cut_answer(std::span<const unsigned char> bytes);
 
 }  // namespace terminal

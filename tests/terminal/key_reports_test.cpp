@@ -1,5 +1,5 @@
-// keycodes on a pseudo-terminal whose other end plays the terminal: it
-// answers the wait's queries as kitty, as xterm, or not at all.
+// keycodes on a pseudo-terminal whose other end plays the terminal: the
+// tests answer the wait's queries by hand, as kitty, as xterm, or not at all.
 #include <csignal>
 #include <string>
 
@@ -9,6 +9,7 @@
 
 using testing_support::pty_session;
 using testing_support::same_mode;
+using testing_support::silent_terminal;
 
 namespace {
 
@@ -40,7 +41,7 @@ void answer_as_kitty_and_reach_the_wait(pty_session& tty)
 
 TEST(key_reports, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
 {
-    pty_session tty(KEYCODES_PROGRAM);
+    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     tty.type(kitty_answers);
     ASSERT_TRUE(tty.wait_for("Modo do teclado: protocolo de teclado kitty"));
@@ -60,7 +61,7 @@ TEST(key_reports, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
 
 TEST(key_reports, xterm_gets_modified_keys_and_its_settings_back_as_they_were)
 {
-    pty_session tty(KEYCODES_PROGRAM);
+    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     tty.type("\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1;2c");
     ASSERT_TRUE(tty.wait_for("\x1b[?4m\x1b[?1036$p\x1b[?66$p\x1b[c"));
@@ -77,7 +78,7 @@ TEST(key_reports, xterm_gets_modified_keys_and_its_settings_back_as_they_were)
 
 TEST(key_reports, a_silent_terminal_gets_plain_decoding_and_no_mode_changes)
 {
-    pty_session tty(KEYCODES_PROGRAM);
+    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     ASSERT_TRUE(tty.wait_for("Modo do teclado: simples"));
     ASSERT_TRUE(tty.wait_for_key_mode(true));
@@ -91,7 +92,7 @@ TEST(key_reports, a_silent_terminal_gets_plain_decoding_and_no_mode_changes)
 
 TEST(key_reports, keys_typed_before_the_answers_are_kept)
 {
-    pty_session tty(KEYCODES_PROGRAM);
+    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     tty.type(std::string("a") + kitty_answers);
     ASSERT_TRUE(tty.wait_for("97\r\n"));
@@ -100,13 +101,27 @@ TEST(key_reports, keys_typed_before_the_answers_are_kept)
     EXPECT_EQ(0, tty.wait_exit());
 }
 
+TEST(key_reports, an_escape_typed_just_before_the_answers_is_the_escape_key)
+{
+    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
+    ASSERT_TRUE(tty.wait_for(queries));
+    tty.type(std::string("\x1b") + kitty_answers);
+    ASSERT_TRUE(tty.wait_for("Modo do teclado: protocolo de teclado kitty")) << tty.screen();
+    ASSERT_TRUE(tty.wait_for("27\r\n")) << tty.screen();
+    ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x1b[99;5u"));
+    EXPECT_EQ(0, tty.wait_exit());
+}
+
 TEST(key_reports, answers_arriving_late_are_no_keys)
 {
-    pty_session tty(KEYCODES_PROGRAM);
+    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     ASSERT_TRUE(tty.wait_for("Modo do teclado: simples"));
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type(std::string(kitty_answers) + "\x1bP>|XTerm(379)\x1b\\");
+    // xterm's whole primary attributes, longer than any key, and its mode
+    // reports, whose last byte alone would be a letter.
+    tty.type("\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c\x1b[?1036;2$y\x1b[>4;1m");
     tty.type("b");
     ASSERT_TRUE(tty.wait_for("Ctrl+C duas vezes seguidas termina.\r\n98\r\n")) << tty.screen();
     ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x03"));
@@ -115,7 +130,7 @@ TEST(key_reports, answers_arriving_late_are_no_keys)
 
 TEST(key_reports, a_signal_in_the_wait_pops_the_flags_too)
 {
-    pty_session tty(KEYCODES_PROGRAM);
+    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_NO_FATAL_FAILURE(answer_as_kitty_and_reach_the_wait(tty));
     tty.signal(SIGTERM);
     EXPECT_EQ(128 + SIGTERM, tty.wait_exit());
@@ -125,7 +140,7 @@ TEST(key_reports, a_signal_in_the_wait_pops_the_flags_too)
 
 TEST(key_reports, a_stop_pops_the_flags_and_continuing_pushes_them_again)
 {
-    pty_session tty(KEYCODES_PROGRAM);
+    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_NO_FATAL_FAILURE(answer_as_kitty_and_reach_the_wait(tty));
     tty.signal(SIGTSTP);
     ASSERT_TRUE(tty.wait_stopped());
