@@ -95,20 +95,25 @@ bool x_session::start_server(clock::time_point deadline)
         ::_exit(127);
     }
     ::close(ready[1]);
-    // Xvfb writes the number of the display it took once it accepts clients.
-    char number[16] = {};
-    ssize_t got = -1;
-    while (got < 0 && ms_until(deadline) > 0) {
+    // Xvfb writes the number of the display it took once it accepts clients,
+    // then a line end in a write of its own; the pipe stays open for that
+    // too, since Xvfb gives up when it cannot write it.
+    std::string digits;
+    while (digits.find('\n') == std::string::npos && ms_until(deadline) > 0) {
         pollfd wait{ready[0], POLLIN, 0};
-        if (::poll(&wait, 1, ms_until(deadline)) > 0)
-            got = ::read(ready[0], number, sizeof number - 1);
+        if (::poll(&wait, 1, ms_until(deadline)) <= 0)
+            continue;
+        char chunk[16];
+        ssize_t got = ::read(ready[0], chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        digits.append(chunk, static_cast<std::size_t>(got));
     }
     ::close(ready[0]);
-    if (got <= 0) {
+    if (digits.find('\n') == std::string::npos) {
         problem_ = "Xvfb did not start";
         return false;
     }
-    std::string digits(number);
     display_ = ":" + digits.substr(0, digits.find('\n'));
     return true;
 }
