@@ -7,6 +7,7 @@ namespace terminal {
 
 reply read_line(number_reader& numbers, line_source& source, char* field, std::size_t capacity)
 {
+    source.begin_answer();
     numbers.keep_rest_of_line();
     if (source.peek() == end_of_input)
         return reply::ended;
@@ -14,12 +15,17 @@ reply read_line(number_reader& numbers, line_source& source, char* field, std::s
 
     std::size_t length = 0;
     for (int byte = source.get(); byte != '\n' && byte != end_of_input; byte = source.get()) {
+        // A line end of a script saved with CR LF is a line end too.
+        if (byte == '\r' && source.peek() == '\n')
+            continue;
         if (length + 1 < capacity)
             field[length] = static_cast<char>(byte);
         ++length;
     }
-    if (length + 1 > capacity)
+    if (length + 1 > capacity) {
+        numbers.discard_typed_ahead();
         return refuse(source, line, name_too_long);
+    }
     field[length] = '\0';
     return reply::accepted;
 }

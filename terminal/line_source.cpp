@@ -1,6 +1,7 @@
 #include "terminal/line_source.h"
 
 #include <cerrno>
+#include <termios.h>
 #include <unistd.h>
 
 #include "terminal/output.h"
@@ -11,7 +12,7 @@ line_source input{STDIN_FILENO};
 
 bool line_source::fill()
 {
-    if (ended_)
+    if (ended_ || end_key_)
         return false;
     // Whatever the dialogue has written is out before the program may wait
     // for the operator's answer to it.
@@ -20,9 +21,13 @@ bool line_source::fill()
         ssize_t got = ::read(fd_, chunk_, sizeof chunk_);
         if (got < 0 && errno == EINTR)
             continue;
+        if (got == 0 && interactive()) {
+            end_key_ = true;
+            return false;
+        }
         if (got <= 0) {
-            // The end-of-input key, the end of a file, or an input that can
-            // no longer be read: in every case nothing more will come.
+            // The end of a file, or an input that can no longer be read:
+            // nothing more will come.
             ended_ = true;
             return false;
         }
@@ -55,6 +60,27 @@ void line_source::skip_line()
 {
     for (int byte = get(); byte != '\n' && byte != end_of_input; byte = get()) {
     }
+}
+
+void line_source::begin_answer()
+{
+    end_key_ = false;
+}
+
+void line_source::discard_typed_ahead()
+{
+    if (!interactive())
+        return;
+    // A terminal hands over a line at a time, so what has been read holds at
+    // most the rest of this line; the lines after it wait in the terminal.
+    if (!at_line_start_) {
+        while (next_ < size_ && chunk_[next_] != '\n')
+            ++next_;
+        if (next_ < size_)
+            get();
+    }
+    at_line_start_ = true;
+    ::tcflush(fd_, TCIFLUSH);
 }
 
 void line_source::end()

@@ -6,19 +6,32 @@ namespace terminal {
 
 inline constexpr int end_of_input = -1;
 
-// An input (standard input for the program), the one input both the number reader and the line reader
-// take their lines from. Bytes are read only when a reader needs the next one,
-// so a reader that stops inside a line never waits for the line after it.
-// Once the input has ended (the end-of-input key, the end of a file or pipe,
-// a read error, or a refused answer in a script) it stays ended.
+// An input (standard input for the program), the one input both the number
+// reader and the line reader take their lines from. Bytes are read only when
+// a reader needs the next one, so a reader that stops inside a line never
+// waits for the line after it.
+//
+// A script that has ended (the end of a file or pipe, a read error, or a
+// refused answer) stays ended. At a terminal the end-of-input key ends only
+// the answer being read: the next answer reads the terminal again, since the
+// operator is still there.
 class line_source {
 public:
     explicit line_source(int fd) : fd_(fd) {}
+    // An input known to be a terminal, or known not to be one.
+    line_source(int fd, bool terminal) : fd_(fd), interactive_(terminal ? 1 : 0) {}
 
     int peek();
     int get();
     // Consumes what is left of the current line, its line end included.
     void skip_line();
+    // A reader starts on a new answer: an end-of-input key typed for an
+    // earlier answer at the terminal is behind it.
+    void begin_answer();
+    // At a terminal, throws away what the operator typed ahead: the rest of
+    // the line being read and every line typed but not read yet, all meant
+    // for prompts that come later. A script keeps every byte.
+    void discard_typed_ahead();
     bool at_line_start() const { return at_line_start_; }
     // The line the next byte belongs to, counting from 1.
     long line_number() const { return line_; }
@@ -34,7 +47,8 @@ private:
     unsigned char chunk_[65536];
     std::size_t next_ = 0;
     std::size_t size_ = 0;
-    bool ended_ = false;
+    bool ended_ = false;        // for good
+    bool end_key_ = false;      // the end-of-input key, until the next answer
     bool at_line_start_ = true;
     long line_ = 1;
     int interactive_ = -1;  // unknown until asked

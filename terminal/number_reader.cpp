@@ -64,6 +64,11 @@ bool number_reader::skip_space()
     return peek() != end_of_input;
 }
 
+bool number_reader::at_word_end()
+{
+    return is_space(peek()) || peek() == end_of_input;
+}
+
 void number_reader::keep_rest_of_line()
 {
     if (rest_next_ < rest_.size() || source_->at_line_start())
@@ -78,23 +83,32 @@ void number_reader::keep_rest_of_line()
     }
 }
 
+void number_reader::discard_typed_ahead()
+{
+    if (!source_->interactive())
+        return;
+    rest_.clear();
+    rest_next_ = 0;
+    source_->discard_typed_ahead();
+}
+
 reply number_reader::refuse(long line, const refusal& why)
 {
-    // The operator retypes the answer on a fresh line; whatever followed the
-    // refused one on its line was typed in the wrong belief and goes too.
-    if (source_->interactive()) {
-        if (rest_next_ < rest_.size()) {
-            rest_.clear();
-            rest_next_ = 0;
-        } else if (!source_->at_line_start()) {
-            source_->skip_line();
-        }
-    }
-    return terminal::refuse(*source_, line, why);
+    // The refused answer goes whole, up to the white space after it, so
+    // that asking again can never meet the same bytes. A comma anywhere in
+    // it is the likeliest mistake of all, and says so.
+    bool comma = false;
+    while (!at_word_end())
+        comma = get() == ',' || comma;
+    // At a terminal the operator retypes the answer; whatever was typed
+    // after it was meant for later prompts and goes too.
+    discard_typed_ahead();
+    return terminal::refuse(*source_, line, comma ? decimal_comma : why);
 }
 
 reply number_reader::read(int& target)
 {
+    source_->begin_answer();
     if (!skip_space())
         return reply::ended;
     long line = line_number();
@@ -115,9 +129,8 @@ reply number_reader::read(int& target)
                 return refuse(line, not_a_number);
         } else if (digit_value(peek(), 8) >= 0) {
             base = 8;
-        } else {
-            target = 0;
-            return reply::accepted;
+        } else if (is_decimal(peek())) {
+            return refuse(line, octal_digit);  // 08, 09
         }
     }
 
@@ -130,6 +143,13 @@ reply number_reader::read(int& target)
         if (magnitude < beyond_range)
             magnitude = magnitude * base + digit;
     }
+    if (!at_word_end()) {
+        if (base == 8 && is_decimal(peek()))
+            return refuse(line, octal_digit);
+        if (base == 10 && (peek() == '.' || peek() == 'e' || peek() == 'E'))
+            return refuse(line, not_a_whole_number);
+        return refuse(line, not_a_number);
+    }
     std::int64_t value = negative ? -magnitude : magnitude;
     if (value < INT_MIN || value > INT_MAX)
         return refuse(line, integer_out_of_range);
@@ -139,6 +159,7 @@ reply number_reader::read(int& target)
 
 reply number_reader::read(double& target)
 {
+    source_->begin_answer();
     if (!skip_space())
         return reply::ended;
     long line = line_number();
@@ -169,6 +190,8 @@ reply number_reader::read(double& target)
         while (is_decimal(peek()))
             digits_ += static_cast<char>(get());
     }
+    if (!at_word_end())
+        return refuse(line, not_a_number);
 
     // The text is plain decimal by now, so strtod (in the C locale the
     // program never leaves) reads it exactly. Underflow gives the nearest

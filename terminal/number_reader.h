@@ -13,10 +13,12 @@ class line_source;
 // number stays for the next number, also when the line reader takes the lines
 // after it in between.
 //
-// An integer takes its base from its digits (0x1A is 26, 010 is 8, 09 is 0
-// with the 9 left over) and must fit in 32 bits; a double is decimal with an
-// optional exponent and must fit in a double. Reading stops at the first byte
-// that cannot continue the number, and that byte stays for the next read.
+// An integer takes its base from its digits (0x1A is 26, 010 is 8) and must
+// fit in 32 bits; a double is decimal with an optional exponent and must fit
+// in a double. A number is a whole word: it ends at white space or the end of
+// the input, and an answer with anything right after its number (2.5 for an
+// integer, 1500,50, 09, 7x) is refused whole, never split into a number and
+// a rest that would silently answer the next prompt.
 class number_reader {
 public:
     explicit number_reader(line_source& source) : source_(&source) {}
@@ -27,12 +29,16 @@ public:
     // Sets the rest of the current input line aside for later numbers, so
     // that the next line can be taken from the input.
     void keep_rest_of_line();
+    // At a terminal, throws away what the operator typed ahead: the line set
+    // aside, the rest of the current line and the lines not read yet.
+    void discard_typed_ahead();
 
 private:
     int peek();
     int get();
     long line_number();
     bool skip_space();
+    bool at_word_end();
     reply refuse(long line, const refusal& why);
 
     line_source* source_;

@@ -25,8 +25,17 @@ inline constexpr refusal integer_out_of_range{
     "Numero fora do limite: digite um inteiro entre -2147483648 e 2147483647."};
 inline constexpr refusal double_out_of_range{
     "numero fora do limite de um double", "Numero grande demais: digite um valor menor."};
+inline constexpr refusal not_a_whole_number{
+    "numero com casas decimais onde se espera um inteiro", "Valor invalido: digite um numero inteiro, sem casas decimais."};
+inline constexpr refusal decimal_comma{
+    "numero com virgula (use ponto decimal e nenhum separador de milhar)",
+    "Valor invalido: use ponto como separador decimal e nenhum separador de milhar (1500.50, nao 1.500,50)."};
+inline constexpr refusal octal_digit{
+    "numero com zero a esquerda e digito 8 ou 9 (um zero a esquerda indica octal)",
+    "Valor invalido: um zero a esquerda indica um numero octal (digitos 0 a 7); digite o numero sem o zero."};
 inline constexpr refusal name_too_long{
-    "nome com mais de 24 caracteres", "Nome longo demais: digite no maximo 24 caracteres."};
+    "nome com mais de 24 bytes (uma letra acentuada ocupa dois)",
+    "Nome longo demais: digite no maximo 24 bytes (uma letra acentuada ocupa dois)."};
 
 // Tells the operator about a refused answer found on input line `line`. At a
 // terminal the operator can simply type again; in a script every later answer

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(dialogue, scripts, ::testing::Values(
                 first_code + employee + next_code + joao, 0, ""},
     script_case{"same_code_twice", "5\nA\n2000 0 0 0 0 0\n5\nB\n2000 0 0 0 0 0\n-1\n",
                 first_code + employee + next_code + employee + next_code + salary_2000("A") + salary_2000("B"), 0, ""},
-    script_case{"octal_and_hex_answers", "0x1\nBases\n010 0x10 0 010 0 0\n08\n",
+    script_case{"octal_and_hex_answers", "0x1\nBases\n010 0x10 0 010 0 0\n00\n",
                 first_code + employee + next_code +
                     statement("Bases", "10", "1", "108", "119", "0.8", "0", "0", "15.47", "102.73"), 0, ""},
     script_case{"negative_figures_print_signed", "1\nNeg\n1000 0 0 0 -3 2000\n-1\n",
@@ -109,7 +109,24 @@ INSTANTIATE_TEST_SUITE_P(dialogue, scripts, ::testing::Values(
                 first_code + name_prompt + "\nSalario:\t\nHoras extras diurnas:\t", 1, "linha 3: inteiro fora do limite de 32 bits"},
     script_case{"double_beyond_range", "1\nAna\n1e400\n", first_code + name_prompt + "\nSalario:\t", 1, "linha 3: numero fora do limite"},
     script_case{"exponent_without_digits", "1\nAna\n12e 0 0 0 0 0\n", first_code + name_prompt + "\nSalario:\t", 1, "linha 3"},
-    script_case{"name_too_long", "1\nABCDEFGHIJKLMNOPQRSTUVWXY\n2000 0 0 0 0 0\n-1\n", first_code + name_prompt, 1, "linha 2: nome com mais de 24"}),
+    script_case{"decimal_comma", "1\nAna\n1500,50 0 0 0 0 0\n-1\n", first_code + name_prompt + "\nSalario:\t", 1,
+                "linha 3: numero com virgula (use ponto decimal e nenhum separador de milhar)"},
+    script_case{"thousands_separator", "1\nAna\n2000 0 0 0 0 0\n2\nBia\n1.500,50 0 0 0 0 0\n-1\n",
+                first_code + employee + next_code + name_prompt + "\nSalario:\t" + salary_2000("Ana"), 1,
+                "linha 6: numero com virgula"},
+    script_case{"fraction_for_a_whole_number", "1\nAna\n2000 0 0 0 3.5 0\n-1\n",
+                first_code + name_prompt + "\nSalario:\t\nHoras extras diurnas:\t\nHoras extras noturnas:\t"
+                    "\nNumero de dapendentes:\t\nNumero de faltas:\t", 1,
+                "linha 3: numero com casas decimais onde se espera um inteiro"},
+    script_case{"fraction_for_a_code", "7.5\nAna\n", first_code, 1, "linha 1: numero com casas decimais"},
+    script_case{"leading_zero_and_8_or_9", "1\nAna\n2000 0 0 0 0 0\n09\n",
+                first_code + employee + next_code + salary_2000("Ana"), 1, "linha 4: numero com zero a esquerda"},
+    script_case{"letter_glued_to_a_number", "7x\nAna\n", first_code, 1, "linha 1: valor invalido"},
+    script_case{"crlf_line_ends", "7\r\nJoao\r\n1000 10 5 2 3 50\r\n-1\r\n",
+                first_code + employee + next_code + joao, 0, ""},
+    script_case{"name_too_long", "1\nABCDEFGHIJKLMNOPQRSTUVWXY\n2000 0 0 0 0 0\n-1\n", first_code + name_prompt, 1, "linha 2: nome com mais de 24 bytes"},
+    script_case{"accented_name_of_24_bytes", "1\nMaria da Conceicao Sou\xc3\xa7\n2000 0 0 0 0 0\n-1\n",
+                first_code + employee + next_code + salary_2000("Maria da Conceicao Sou\xc3\xa7"), 0, ""}),
     [](const auto& info) { return info.param.why; });
 // clang-format on
 
@@ -167,7 +184,7 @@ TEST(operator_at_a_terminal, name_waits_for_a_fresh_line_and_a_refused_answer_is
     ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));
     EXPECT_TRUE(tty.quiet_for(300)) << "the name prompt did not wait: " << tty.screen();
     tty.type("Joao Maria da Silva Pereira Santos\r");
-    ASSERT_TRUE(tty.wait_for("Nome longo demais: digite no maximo 24 caracteres."));
+    ASSERT_TRUE(tty.wait_for("Nome longo demais: digite no maximo 24 bytes (uma letra acentuada ocupa dois)."));
     ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << "the name was not asked again";
     tty.type("Joao\r");
     ASSERT_TRUE(tty.wait_for("Salario:\t"));

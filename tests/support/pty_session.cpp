@@ -160,14 +160,16 @@ bool pty_session::wait_for(const std::string& text, int timeout_ms)
 {
     std::unique_lock<std::mutex> hold(lock_);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    bool seen = arrived_.wait_until(hold, deadline, [&] {
-        std::size_t found = screen_.find(text, matched_);
-        if (found == std::string::npos)
-            return false;
-        matched_ = found + text.size();
-        return true;
+    bool found = false;
+    arrived_.wait_until(hold, deadline, [&] {
+        std::size_t at = screen_.find(text, matched_);
+        if (at != std::string::npos) {
+            matched_ = at + text.size();
+            found = true;
+        }
+        return found || screen_.size() > screen_limit;
     });
-    return seen;
+    return found;
 }
 
 bool pty_session::quiet_for(int ms)
@@ -178,6 +180,8 @@ bool pty_session::quiet_for(int ms)
         std::size_t size = screen_.size();
         if (!arrived_.wait_for(hold, std::chrono::milliseconds(ms), [&] { return screen_.size() != size; }))
             return screen_.size() == before;
+        if (screen_.size() > screen_limit)
+            return false;
     }
 }
 

@@ -26,6 +26,9 @@ using terminal_answers = std::vector<std::pair<std::string, std::string>>;
 // A plain terminal, as most are: it answers only the primary device
 // attributes request, as a VT100 with advanced video.
 inline const terminal_answers plain_terminal = {{"\x1b[c", "\x1b[?1;2c"}};
+// More than any session of the tests shows.
+inline constexpr std::size_t screen_limit = 1 << 20;
+
 // A terminal that answers nothing, or a test that answers by hand.
 inline const terminal_answers silent_terminal = {};
 
@@ -43,7 +46,9 @@ public:
 
     void type(const std::string& bytes);
     // Waits until `text` has appeared after the part already matched by an
-    // earlier wait; false when it has not come within the time.
+    // earlier wait; false when it has not come within the time, or at once
+    // when the program has shown more than any test expects (a prompt asked
+    // again and again fills it in a moment).
     bool wait_for(const std::string& text, int timeout_ms = 5000);
     // True when nothing more arrives for `ms` milliseconds.
     bool quiet_for(int ms);
