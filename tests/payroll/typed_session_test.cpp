@@ -216,12 +216,13 @@ TEST(typed_session, a_paste_past_the_full_table_is_thrown_away_and_the_key_waits
     ASSERT_TRUE(tty.wait_for("a tabela esta cheia", 20000)) << tty.screen();
     ASSERT_TRUE(tty.wait_for("Nome:          \t\tE100\r\n", 20000));
     ASSERT_TRUE(tty.wait_for_key_mode(true));
-    // Nothing of the paste decides: the program waits for a key.
-    EXPECT_TRUE(tty.quiet_for(300));
+    // Nothing of the paste decides: the program still waits for a key.
+    EXPECT_EQ(-1, tty.wait_exit(300)) << "ended without a key";
     EXPECT_TRUE(tty.wait_for_key_mode(true, 10));
     tty.type("\r");
     EXPECT_EQ(1, tty.wait_exit());
     EXPECT_EQ(0u, occurrences(tty.screen(), "\t\tE101"));
+    EXPECT_EQ(1u, occurrences(tty.screen(), first_code)) << "an entry began by itself";
     EXPECT_EQ(0u, occurrences(tty.screen(), not_a_number));
 }
 
