@@ -4,12 +4,17 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "terminal/key_decoder.h"
 #include "terminal/key_reports.h"
+#include "terminal/line_source.h"
 #include "terminal/output.h"
 #include "terminal/terminal_answers.h"
+#include "terminal/typed_ahead.h"
 #include "terminal/wait_mode.h"
 
 namespace terminal {
@@ -42,11 +47,15 @@ arrival read_byte(int tty, int timeout_ms, unsigned char& byte)
 // terminal's answers were awaited, or right behind the key that ended a wait.
 unsigned char typed[256];
 std::size_t typed_size = 0;
+// How many of them, from the first, were typed before the wait began: the
+// line mode has already echoed them and translated their line ends.
+std::size_t typed_in_line_mode = 0;
 
 void drop_typed(std::size_t count)
 {
     typed_size -= count;
     std::memmove(typed, typed + count, typed_size);
+    typed_in_line_mode -= count < typed_in_line_mode ? count : typed_in_line_mode;
 }
 
 // An answer longer than the bytes kept: its introducer stays, so that the
@@ -105,19 +114,72 @@ key_code wait_for_key(int tty, const decoder_setup& setup)
 
 // The terminal device in the wait's mode, its key reports found; -1 when
 // there is none or its mode cannot be switched.
-int open_for_wait(decoder_setup& setup, const report_switches*& reports)
+int open_for_wait(decoder_setup& setup, const report_switches*& reports, termios& found)
 {
     int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (tty < 0)
         return -1;
-    termios found;
     if (!enter_wait_mode(tty, found)) {
         ::close(tty);
         return -1;
     }
+    int waiting = 0;
+    if (typed_size == 0 && ::ioctl(tty, FIONREAD, &waiting) == 0 && waiting > 0)
+        typed_in_line_mode = static_cast<std::size_t>(waiting);
     setup = {found.c_cc[VERASE]};
     reports = &find_key_reports(tty, setup, typed, typed_size);
     return tty;
+}
+
+// Everything the terminal has received and the wait has not read yet: in
+// the line mode it would arrive untranslated and without its echo.
+void take_what_is_waiting(int tty)
+{
+    while (typed_size < sizeof typed) {
+        pollfd ready{tty, POLLIN, 0};
+        if (::poll(&ready, 1, 0) <= 0)
+            return;
+        ssize_t got = ::read(tty, typed + typed_size, sizeof typed - typed_size);
+        if (got <= 0)
+            return;
+        typed_size += static_cast<std::size_t>(got);
+    }
+}
+
+bool is_standard_input(int tty)
+{
+    struct stat terminal, input;
+    return ::fstat(tty, &terminal) == 0 && ::fstat(STDIN_FILENO, &input) == 0 && S_ISCHR(input.st_mode) &&
+           input.st_rdev == terminal.st_rdev;
+}
+
+// Keys typed beyond the one that decided go to the next prompt, as if typed
+// there: those typed before the wait as the line mode took them, the rest
+// translated, edited and echoed as it would have. Late answers of the
+// terminal among them are dropped. When standard input is something else,
+// they stay for the next wait.
+void hand_on_typed_ahead(int tty, const termios& found)
+{
+    if (typed_size == 0 || !is_standard_input(tty))
+        return;
+    std::string raw;
+    for (std::size_t at = typed_in_line_mode; at < typed_size;) {
+        std::span<const unsigned char> rest(typed + at, typed_size - at);
+        terminal_answer answer = parse_answer(rest);
+        if (is_whole_answer(answer))
+            at += answer.length;
+        else if (is_cut_answer(rest))
+            at = typed_size;
+        else
+            raw += static_cast<char>(typed[at++]);
+    }
+    typed_ahead text = as_line_mode_would_take(
+        std::span(reinterpret_cast<const unsigned char*>(raw.data()), raw.size()), found);
+    write_fully(tty, text.echo.data(), text.echo.size());
+    input.type_ahead(reinterpret_cast<const char*>(typed), typed_in_line_mode);
+    input.type_ahead(text.line.data(), text.line.size());
+    typed_size = 0;
+    typed_in_line_mode = 0;
 }
 
 int second_code = -1;
@@ -135,12 +197,16 @@ int getch()
 
     decoder_setup setup;
     const report_switches* reports;
-    int tty = open_for_wait(setup, reports);
+    termios found;
+    int tty = open_for_wait(setup, reports, found);
     if (tty < 0)
         return -1;
     switch_key_reports(reports->on, reports->off);
     key_code code = wait_for_key(tty, setup);
+    take_what_is_waiting(tty);
     bool restored = leave_wait_mode();
+    if (restored)
+        hand_on_typed_ahead(tty, found);
     ::close(tty);
     if (!restored)
         return -1;
@@ -153,7 +219,8 @@ key_reports terminal_key_reports()
 {
     decoder_setup setup;
     const report_switches* reports;
-    int tty = open_for_wait(setup, reports);
+    termios found;
+    int tty = open_for_wait(setup, reports, found);
     if (tty < 0)
         return key_reports::plain;
     leave_wait_mode();

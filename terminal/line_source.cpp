@@ -1,6 +1,7 @@
 #include "terminal/line_source.h"
 
 #include <cerrno>
+#include <cstring>
 #include <termios.h>
 #include <unistd.h>
 
@@ -81,6 +82,17 @@ void line_source::discard_typed_ahead()
     }
     at_line_start_ = true;
     ::tcflush(fd_, TCIFLUSH);
+}
+
+void line_source::type_ahead(const char* bytes, std::size_t size)
+{
+    std::memmove(chunk_, chunk_ + next_, size_ - next_);
+    size_ -= next_;
+    next_ = 0;
+    std::size_t room = sizeof chunk_ - size_;
+    std::size_t kept = size < room ? size : room;
+    std::memcpy(chunk_ + size_, bytes, kept);
+    size_ += kept;
 }
 
 void line_source::end()

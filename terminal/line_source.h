@@ -32,6 +32,9 @@ public:
     // the line being read and every line typed but not read yet, all meant
     // for prompts that come later. A script keeps every byte.
     void discard_typed_ahead();
+    // Bytes typed at the terminal that another reader took from it (the key
+    // wait): they come next, after what has been read and not yet taken.
+    void type_ahead(const char* bytes, std::size_t size);
     bool at_line_start() const { return at_line_start_; }
     // The line the next byte belongs to, counting from 1.
     long line_number() const { return line_; }
