@@ -41,7 +41,7 @@ namespace {
 
 }  // namespace
 
-pty_session::pty_session(const std::string& program, terminal_answers answers) : answers_(std::move(answers))
+pty_session::pty_session(const std::string& program, fake_terminal terminal) : terminal_(std::move(terminal))
 {
     // The program starts only once the terminal's first mode has been read.
     int go[2];
@@ -63,6 +63,7 @@ pty_session::pty_session(const std::string& program, terminal_answers answers) :
     slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
     initial_mode_ = mode();
     reader_ = std::thread([this] { read_all(); });
+    sender_ = std::thread([this] { send_all(); });
     if (::write(go[1], "g", 1) != 1)
         std::abort();
     ::close(go[1]);
@@ -79,7 +80,9 @@ pty_session::~pty_session()
         std::lock_guard<std::mutex> hold(lock_);
         stopping_ = true;
     }
+    sendable_.notify_all();
     reader_.join();
+    sender_.join();
     ::close(slave_);
     ::close(master_);
 }
@@ -111,12 +114,12 @@ void pty_session::read_all()
 void pty_session::answer_queries()
 {
     std::size_t longest = 0;
-    for (const auto& [query, answer] : answers_)
+    for (const auto& [query, answer] : terminal_.answers)
         longest = std::max(longest, query.size());
     for (;;) {
         std::size_t first = std::string::npos;
         const std::pair<std::string, std::string>* found = nullptr;
-        for (const auto& rule : answers_) {
+        for (const auto& rule : terminal_.answers) {
             std::size_t at = screen_.find(rule.first, scanned_);
             if (at < first) {
                 first = at;
@@ -125,29 +128,58 @@ void pty_session::answer_queries()
         }
         if (!found)
             break;
-        write_all(found->second);
+        send(found->second);
+        answers_given_++;
         scanned_ = first + found->first.size();
     }
     if (longest > 0 && screen_.size() + 1 > longest)
         scanned_ = std::max(scanned_, screen_.size() + 1 - longest);
 }
 
-void pty_session::write_all(const std::string& bytes)
+void pty_session::send(const std::string& bytes)
 {
-    std::lock_guard<std::mutex> hold(writing_);
-    for (std::size_t done = 0; done < bytes.size();) {
-        ssize_t put = ::write(master_, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
+    auto due = std::chrono::steady_clock::now();
+    if (terminal_.delay_ms > 0 && answers_given_ >= terminal_.delay_from_answer)
+        due += std::chrono::milliseconds(terminal_.delay_ms);
+    to_send_.emplace_back(due, bytes);
+    sendable_.notify_all();
+}
+
+// Everything goes out in the order it was sent, each part when it is due.
+void pty_session::send_all()
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        if (stopping_)
             return;
-        done += static_cast<std::size_t>(put);
+        if (to_send_.empty()) {
+            sendable_.wait(hold);
+            continue;
+        }
+        auto due = to_send_.front().first;
+        if (std::chrono::steady_clock::now() < due) {
+            sendable_.wait_until(hold, due);
+            continue;
+        }
+        std::string bytes = std::move(to_send_.front().second);
+        to_send_.pop_front();
+        hold.unlock();
+        for (std::size_t done = 0; done < bytes.size();) {
+            ssize_t put = ::write(master_, bytes.data() + done, bytes.size() - done);
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0)
+                break;
+            done += static_cast<std::size_t>(put);
+        }
+        hold.lock();
     }
 }
 
 void pty_session::type(const std::string& bytes)
 {
-    write_all(bytes);
+    std::lock_guard<std::mutex> hold(lock_);
+    send(bytes);
 }
 
 std::string pty_session::screen() const

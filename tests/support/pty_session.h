@@ -1,7 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <sys/types.h>
@@ -23,23 +25,54 @@ inline bool same_mode(const termios& a, const termios& b)
 // its answer, as soon as the query has arrived whole.
 using terminal_answers = std::vector<std::pair<std::string, std::string>>;
 
+// The terminal the tests play: how it answers, and how late what it sends
+// reaches the program, as over a slow link: every byte, typed or answered,
+// from the given answer on (0: from the start).
+struct fake_terminal {
+    terminal_answers answers;
+    int delay_ms = 0;
+    std::size_t delay_from_answer = 0;
+};
+
+inline fake_terminal delayed(fake_terminal terminal, int ms, std::size_t from_answer = 0)
+{
+    terminal.delay_ms = ms;
+    terminal.delay_from_answer = from_answer;
+    return terminal;
+}
+
 // A plain terminal, as most are: it answers only the primary device
 // attributes request, as a VT100 with advanced video.
-inline const terminal_answers plain_terminal = {{"\x1b[c", "\x1b[?1;2c"}};
+inline const fake_terminal plain_terminal{{{"\x1b[c", "\x1b[?1;2c"}}};
+// A terminal that answers nothing, or a test that answers by hand.
+inline const fake_terminal silent_terminal{};
+// xterm 379 as Debian ships it, with its whole primary attributes.
+inline const fake_terminal xterm_379{{
+    {"\x1b[>0q", "\x1bP>|XTerm(379)\x1b\\"},
+    {"\x1b[>c", "\x1b[>41;379;0c"},
+    {"\x1b[c", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
+    {"\x1b[?4m", "\x1b[>4;0m"},
+    {"\x1b[?1036$p", "\x1b[?1036;1$y"},
+    {"\x1b[?66$p", "\x1b[?66;2$y"},
+}};
+// kitty 0.26.5.
+inline const fake_terminal kitty_0_26_5{{
+    {"\x1b[?u", "\x1b[?0u"},
+    {"\x1b[>0q", "\x1bP>|kitty(0.26.5)\x1b\\"},
+    {"\x1b[>c", "\x1b[>1;4000;26c"},
+    {"\x1b[c", "\x1b[?62;c"},
+}};
+
 // More than any session of the tests shows.
 inline constexpr std::size_t screen_limit = 1 << 20;
-
-// A terminal that answers nothing, or a test that answers by hand.
-inline const terminal_answers silent_terminal = {};
 
 // A program running on a new pseudo-terminal, its controlling terminal, with
 // the terminal's usual line editing and echo: what an operator at a terminal
 // sees and types. The terminal side reads everything the program writes at
-// once, whatever the test is doing, and answers queries the way `answers`
-// says.
+// once, whatever the test is doing, and plays `terminal`.
 class pty_session {
 public:
-    explicit pty_session(const std::string& program, terminal_answers answers = plain_terminal);
+    explicit pty_session(const std::string& program, fake_terminal terminal = plain_terminal);
     ~pty_session();
     pty_session(const pty_session&) = delete;
     pty_session& operator=(const pty_session&) = delete;
@@ -69,24 +102,28 @@ public:
 
 private:
     void read_all();
-    void answer_queries();  // with lock_ held
-    void write_all(const std::string& bytes);
+    void send_all();
+    void answer_queries();             // with lock_ held
+    void send(const std::string& bytes);  // with lock_ held
     pid_t program() const;
 
     int master_ = -1;
     int slave_ = -1;  // kept open so the mode can be read after the program ends
     pid_t pid_ = -1;
     termios initial_mode_{};
-    terminal_answers answers_;
+    fake_terminal terminal_;
     std::size_t scanned_ = 0;  // the screen up to here holds no query left to answer
+    std::size_t answers_given_ = 0;
 
     mutable std::mutex lock_;
     std::condition_variable arrived_;
     std::string screen_;
     std::size_t matched_ = 0;
     bool stopping_ = false;
-    std::mutex writing_;
+    std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> to_send_;
+    std::condition_variable sendable_;
     std::thread reader_;
+    std::thread sender_;
     bool exited_ = false;
 };
 
