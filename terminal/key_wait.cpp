@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "terminal/key_decoder.h"
@@ -146,11 +145,12 @@ void take_what_is_waiting(int tty)
     }
 }
 
-bool is_standard_input(int tty)
+// Standard input is the terminal the wait reads, the controlling terminal
+// (/dev/tty itself names no device of its own to compare with).
+bool standard_input_is_the_terminal()
 {
-    struct stat terminal, input;
-    return ::fstat(tty, &terminal) == 0 && ::fstat(STDIN_FILENO, &input) == 0 && S_ISCHR(input.st_mode) &&
-           input.st_rdev == terminal.st_rdev;
+    pid_t session = ::tcgetsid(STDIN_FILENO);
+    return session != -1 && session == ::getsid(0);
 }
 
 // Keys typed beyond the one that decided go to the next prompt, as if typed
@@ -160,7 +160,7 @@ bool is_standard_input(int tty)
 // they stay for the next wait.
 void hand_on_typed_ahead(int tty, const termios& found)
 {
-    if (typed_size == 0 || !is_standard_input(tty))
+    if (typed_size == 0 || !standard_input_is_the_terminal())
         return;
     std::string raw;
     for (std::size_t at = typed_in_line_mode; at < typed_size;) {

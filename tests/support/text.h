@@ -22,4 +22,23 @@ std::string bytes(const char (&literal)[size])
     return std::string(literal, size - 1);
 }
 
+// The text without the control sequences a program sends its terminal (CSI
+// sequences such as the key report switches): what a reader of the screen
+// sees of it.
+inline std::string without_sequences(const std::string& text)
+{
+    std::string seen;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, 2, "\x1b[") != 0) {
+            seen += text[at++];
+            continue;
+        }
+        at += 2;
+        while (at < text.size() && text[at] >= 0x20 && text[at] <= 0x3f)
+            at++;
+        at++;  // the final byte
+    }
+    return seen;
+}
+
 }  // namespace testing_support

@@ -1,0 +1,177 @@
+// The key wait over links that delay everything the terminal sends, as ssh
+// to a distant host does, played by a pseudo-terminal that answers as real
+// terminals do: the reports are found, the answers are never keys, and no
+// key typed ahead is lost, replayed or left untranslated.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/pty_session.h"
+#include "support/text.h"
+
+using testing_support::delayed;
+using testing_support::fake_terminal;
+using testing_support::occurrences;
+using testing_support::pty_session;
+using testing_support::same_mode;
+using testing_support::without_sequences;
+
+namespace {
+
+const char header_end[] = "Ctrl+C duas vezes seguidas termina.\r\n";
+const std::string code_prompt = "Entre com o codigo do funcionario:\t";
+
+// What an answer shows when it reaches the screen or a prompt.
+bool shows_an_answer(const std::string& screen)
+{
+    for (const char* part : {"XTerm(", "kitty(", "?64;", "?62;", "?1;2c", ">41;", "$y", "^["})
+        if (screen.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+struct link_case {
+    const char* name;
+    fake_terminal terminal;
+    const char* mode;      // as keycodes names it
+    const char* switch_off;  // what puts the terminal's reports back; empty: nothing was switched
+};
+
+void PrintTo(const link_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class over_a_slow_link : public ::testing::TestWithParam<link_case> {};
+
+TEST_P(over_a_slow_link, the_reports_are_found_and_no_answer_is_a_key)
+{
+    const link_case& c = GetParam();
+    pty_session tty(KEYCODES_PROGRAM, c.terminal);
+    ASSERT_TRUE(tty.wait_for(std::string("Modo do teclado: ") + c.mode)) << tty.screen();
+    ASSERT_TRUE(tty.wait_for(header_end));
+    for (const char* key : {"a", "\x03", "\x03"}) {
+        ASSERT_TRUE(tty.wait_for_key_mode(true));
+        tty.type(key);
+        ASSERT_TRUE(tty.wait_for(std::string(*key == 'a' ? "97" : "3") + "\r\n")) << tty.screen();
+    }
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+    std::string screen = tty.screen();
+    std::string after_header = screen.substr(screen.find(header_end) + sizeof header_end - 1);
+    EXPECT_EQ("97\r\n3\r\n3\r\n", without_sequences(after_header)) << after_header;
+    if (*c.switch_off) {
+        EXPECT_EQ(3u, occurrences(after_header, c.switch_off)) << "switched off after each wait";
+    }
+    EXPECT_EQ(1u, occurrences(screen, "\x1b[?u\x1b[>0q\x1b[>c\x1b[c")) << "asked more than once";
+}
+
+const fake_terminal xterm = testing_support::xterm_379;
+const fake_terminal kitty = testing_support::kitty_0_26_5;
+const fake_terminal primary_only = testing_support::plain_terminal;
+const char xterm_off[] = "\x1b[>4;0m\x1b[?1036h\x1b[?66l";
+const char kitty_off[] = "\x1b[<u";
+
+INSTANTIATE_TEST_SUITE_P(
+    terminals, over_a_slow_link,
+    ::testing::Values(
+        link_case{"xterm_at_once", xterm, "teclas modificadas", xterm_off},
+        link_case{"xterm_50_ms", delayed(xterm, 50), "teclas modificadas", xterm_off},
+        link_case{"xterm_150_ms", delayed(xterm, 150), "teclas modificadas", xterm_off},
+        link_case{"xterm_300_ms", delayed(xterm, 300), "teclas modificadas", xterm_off},
+        link_case{"xterm_second_round_300_ms", delayed(xterm, 300, 3), "teclas modificadas", xterm_off},
+        // Past the time given to answer: the settings go back to xterm's
+        // usual ones, and the answers that come after are dropped.
+        link_case{"xterm_second_round_too_late", delayed(xterm, 1500, 3), "teclas modificadas",
+                  "\x1b[>4m\x1b[?1036l\x1b[?66l"},
+        link_case{"kitty_at_once", kitty, "protocolo de teclado kitty", kitty_off},
+        link_case{"kitty_150_ms", delayed(kitty, 150), "protocolo de teclado kitty", kitty_off},
+        link_case{"kitty_300_ms", delayed(kitty, 300), "protocolo de teclado kitty", kitty_off},
+        link_case{"primary_only_300_ms", delayed(primary_only, 300), "simples", ""},
+        link_case{"primary_too_late", delayed(primary_only, 1500), "simples", ""},
+        link_case{"silent", testing_support::silent_terminal, "simples", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Ends an entry at once and waits for the key wait after its report.
+void reach_the_key_wait(pty_session& tty)
+{
+    ASSERT_TRUE(tty.wait_for(code_prompt));
+    tty.type("-1\r");
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+}
+
+void end_at_the_next_key_wait(pty_session& tty)
+{
+    tty.type("-1\r");
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.type("\r");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+}
+
+TEST(key_wait, a_continue_key_typed_before_the_answers_decides_once_they_are_in)
+{
+    pty_session tty(PAYROLL_PROGRAM, delayed(xterm, 300));
+    ASSERT_TRUE(tty.wait_for(code_prompt));
+    tty.type("-1\r1");
+    ASSERT_TRUE(tty.wait_for(code_prompt)) << tty.screen();
+    EXPECT_TRUE(tty.quiet_for(400)) << "the next prompt got more: " << tty.screen();
+    ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
+    EXPECT_FALSE(shows_an_answer(tty.screen())) << tty.screen();
+    EXPECT_NE(std::string::npos, tty.screen().find(xterm_off));
+}
+
+TEST(key_wait, an_escape_typed_before_the_answers_ends_once_they_are_in)
+{
+    pty_session tty(PAYROLL_PROGRAM, delayed(xterm, 150));
+    ASSERT_TRUE(tty.wait_for(code_prompt));
+    tty.type("-1\r\x1b");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+    std::string screen = tty.screen();
+    EXPECT_EQ(std::string::npos, screen.find("XTerm(")) << screen;
+    EXPECT_EQ(std::string::npos, screen.find("?64;")) << screen;
+    EXPECT_NE(std::string::npos, screen.find(xterm_off)) << "the answers were not all in before the end";
+}
+
+TEST(key_wait, keys_in_the_burst_of_the_deciding_key_answer_the_next_prompt)
+{
+    pty_session tty(PAYROLL_PROGRAM, delayed(xterm, 50));
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
+    tty.type("17\r");
+    // The 1 continues; 7 and Enter are the next code, echoed as typed.
+    ASSERT_TRUE(tty.wait_for("7\r\n")) << testing::PrintToString(tty.screen());
+    ASSERT_TRUE(tty.wait_for(code_prompt));
+    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << tty.screen();
+    tty.type("Ana\r2000 0 0 0 0 0\r");
+    ASSERT_TRUE(tty.wait_for("SAIR:\t"));
+    ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
+    EXPECT_EQ(1u, occurrences(tty.screen(), "Salario LIQUIDO:\t1580"));
+    EXPECT_FALSE(shows_an_answer(tty.screen())) << tty.screen();
+}
+
+TEST(key_wait, lines_typed_ahead_of_the_wait_answer_the_next_prompt_once)
+{
+    pty_session tty(PAYROLL_PROGRAM, delayed(xterm, 150));
+    ASSERT_TRUE(tty.wait_for(code_prompt));
+    tty.type("-1\r17\r");
+    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << tty.screen();
+    // The terminal echoed them as they were typed; they are not shown again.
+    EXPECT_EQ(0u, occurrences(tty.screen(), "7\r\n\r\n" + code_prompt)) << tty.screen();
+    tty.type("Ana\r2000 0 0 0 0 0\r");
+    ASSERT_TRUE(tty.wait_for("SAIR:\t"));
+    ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
+    EXPECT_EQ(1u, occurrences(tty.screen(), "Salario LIQUIDO:\t1580"));
+}
+
+TEST(key_wait, a_silent_terminal_is_asked_once_per_run)
+{
+    pty_session tty(PAYROLL_PROGRAM, testing_support::silent_terminal);
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
+    tty.type("x");
+    ASSERT_TRUE(tty.wait_for(code_prompt));
+    ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
+    EXPECT_EQ(1u, occurrences(tty.screen(), "\x1b[c"));
+}
+
+}  // namespace
