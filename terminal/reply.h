@@ -29,10 +29,10 @@ inline constexpr refusal not_a_whole_number{
     "numero com casas decimais onde se espera um inteiro", "Valor invalido: digite um numero inteiro, sem casas decimais."};
 inline constexpr refusal decimal_comma{
     "numero com virgula (use ponto decimal e nenhum separador de milhar)",
-    "Valor invalido: use ponto como separador decimal e nenhum separador de milhar (1500.50, nao 1.500,50)."};
+    "Valor invalido: use ponto decimal, sem separador de milhar (1500.50, nao 1.500,50)."};
 inline constexpr refusal octal_digit{
     "numero com zero a esquerda e digito 8 ou 9 (um zero a esquerda indica octal)",
-    "Valor invalido: um zero a esquerda indica um numero octal (digitos 0 a 7); digite o numero sem o zero."};
+    "Valor invalido: zero a esquerda indica octal (digitos 0 a 7); digite sem o zero."};
 inline constexpr refusal name_too_long{
     "nome com mais de 24 bytes (uma letra acentuada ocupa dois)",
     "Nome longo demais: digite no maximo 24 bytes (uma letra acentuada ocupa dois)."};

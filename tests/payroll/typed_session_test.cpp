@@ -19,9 +19,9 @@ namespace {
 const std::string first_code = "Entre com o codigo do funcionario:\t";
 const std::string next_code = "Digite um numero negativo para SAIR:\t";
 const std::string not_a_number = "Valor invalido: digite um numero.";
-const std::string decimal_comma = "Valor invalido: use ponto como separador decimal e nenhum separador de milhar";
+const std::string decimal_comma = "Valor invalido: use ponto decimal, sem separador de milhar (1500.50, nao 1.500,50).";
 const std::string not_whole = "Valor invalido: digite um numero inteiro, sem casas decimais.";
-const std::string leading_zero = "Valor invalido: um zero a esquerda indica um numero octal";
+const std::string leading_zero = "Valor invalido: zero a esquerda indica octal (digitos 0 a 7); digite sem o zero.";
 
 // Ana's statement with a salary of 2000 and every other answer 0, as the
 // terminal shows it (each line end as CR LF).
