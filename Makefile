@@ -2,7 +2,7 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all run test install bench sanitize fuzz clean
+.PHONY: all run test install bench sanitize fuzz windows clean
 
 # Configuring every time is cheap, and finds a package installed since.
 all:
@@ -12,7 +12,7 @@ all:
 run: all
 	$(BUILD)/payroll
 
-test: all
+test: all windows
 	cd $(BUILD) && ctest --output-on-failure
 
 # Speed and memory, measured (valgrind for the instruction count).
@@ -44,5 +44,12 @@ fuzz:
 	    corpus/$$target ../fuzz/corpus/$$target); \
 	done
 
+# payroll.exe and keycodes.exe for Windows, cross-built with mingw-w64
+# (Debian: g++-mingw-w64-x86-64) and statically linked.
+WINDOWS_BUILD ?= build-windows
+windows:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+	cmake --build $(WINDOWS_BUILD) --parallel
+
 clean:
-	rm -rf build build-sanitize build-fuzz
+	rm -rf build build-sanitize build-fuzz build-windows

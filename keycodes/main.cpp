@@ -16,6 +16,7 @@ const char* described(terminal::key_reports reports)
     switch (reports) {
     case terminal::key_reports::kitty: return "protocolo de teclado kitty";
     case terminal::key_reports::modified_keys: return "teclas modificadas do xterm (modifyOtherKeys)";
+    case terminal::key_reports::console: return "eventos de tecla do console Windows";
     case terminal::key_reports::plain: break;
     }
     return "simples (caracteres e sequencias de escape)";

@@ -12,6 +12,7 @@ enum class key_reports {
     plain,          // characters and the usual escape sequences
     kitty,          // the kitty keyboard protocol: every key as CSI code u
     modified_keys,  // xterm's modifyOtherKeys: CSI 27 ; modifiers ; code ~
+    console,        // the Windows console's key events, with scan codes
 };
 
 // What switches a terminal's reports on for the wait, and off again.

@@ -17,6 +17,11 @@ int getch();
 // when there is no terminal.
 key_reports terminal_key_reports();
 
+// What getch waits for on each platform: one key with a code, its second
+// code too; {-1, -1} when there is no terminal, or its mode could not be
+// switched or put back.
+key_code wait_for_one_key();
+
 // How long the terminal must be quiet after an Escape before it counts as
 // the Escape key rather than the start of a key's sequence.
 inline constexpr int escape_timeout_ms = 25;

@@ -1,15 +1,12 @@
 #include "terminal/line_source.h"
 
-#include <cerrno>
 #include <cstring>
-#include <termios.h>
-#include <unistd.h>
 
 #include "terminal/output.h"
 
 namespace terminal {
 
-line_source input{STDIN_FILENO};
+line_source input{standard_input};
 
 bool line_source::fill()
 {
@@ -18,24 +15,20 @@ bool line_source::fill()
     // Whatever the dialogue has written is out before the program may wait
     // for the operator's answer to it.
     cout.flush();
-    for (;;) {
-        ssize_t got = ::read(fd_, chunk_, sizeof chunk_);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got == 0 && interactive()) {
-            end_key_ = true;
-            return false;
-        }
-        if (got <= 0) {
-            // The end of a file, or an input that can no longer be read:
-            // nothing more will come.
-            ended_ = true;
-            return false;
-        }
-        next_ = 0;
-        size_ = static_cast<std::size_t>(got);
-        return true;
+    long got = read_input(fd_, chunk_, sizeof chunk_);
+    if (got == 0 && interactive()) {
+        end_key_ = true;
+        return false;
     }
+    if (got <= 0) {
+        // The end of a file, or an input that can no longer be read:
+        // nothing more will come.
+        ended_ = true;
+        return false;
+    }
+    next_ = 0;
+    size_ = static_cast<std::size_t>(got);
+    return true;
 }
 
 int line_source::peek()
@@ -81,7 +74,7 @@ void line_source::discard_typed_ahead()
             get();
     }
     at_line_start_ = true;
-    ::tcflush(fd_, TCIFLUSH);
+    discard_terminal_input(fd_);
 }
 
 void line_source::type_ahead(const char* bytes, std::size_t size)
@@ -104,7 +97,7 @@ void line_source::end()
 bool line_source::interactive()
 {
     if (interactive_ < 0)
-        interactive_ = ::isatty(fd_);
+        interactive_ = input_is_terminal(fd_) ? 1 : 0;
     return interactive_ == 1;
 }
 

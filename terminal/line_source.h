@@ -58,6 +58,15 @@ private:
 };
 
 // Standard input.
+inline constexpr int standard_input = 0;
 extern line_source input;
+
+// What the line source needs of its input, on each platform.
+// Reads at most `size` bytes: how many came, 0 at the end of the input or
+// the end-of-input key at a terminal, -1 when it cannot be read.
+long read_input(int fd, unsigned char* bytes, std::size_t size);
+bool input_is_terminal(int fd);
+// Throws away what was typed at the terminal and not read yet.
+void discard_terminal_input(int fd);
 
 }  // namespace terminal

@@ -3,39 +3,24 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <unistd.h>
 
 namespace terminal {
 
 output cout;
-
-bool write_fully(int fd, const char* bytes, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t written = ::write(fd, bytes, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
 
 namespace {
 
 void write_output(const char* bytes, std::size_t size)
 {
     errno = 0;  // a write that takes nothing sets none
-    if (write_fully(STDOUT_FILENO, bytes, size))
+    if (write_fully(standard_output, bytes, size))
         return;
     const char* reason = errno ? std::strerror(errno) : "nada foi escrito";
     const char head[] = "payroll: nao foi possivel escrever a saida: ";
-    write_fully(STDERR_FILENO, head, sizeof head - 1);
-    write_fully(STDERR_FILENO, reason, std::strlen(reason));
-    write_fully(STDERR_FILENO, "\n", 1);
-    ::_exit(output_failed_status);
+    write_fully(standard_error, head, sizeof head - 1);
+    write_fully(standard_error, reason, std::strlen(reason));
+    write_fully(standard_error, "\n", 1);
+    end_program(output_failed_status);
 }
 
 }  // namespace
@@ -43,7 +28,7 @@ void write_output(const char* bytes, std::size_t size)
 void output::put(const char* bytes, std::size_t size)
 {
     if (to_terminal_ < 0)
-        to_terminal_ = ::isatty(STDOUT_FILENO);
+        to_terminal_ = standard_output_is_terminal();
     if (used_ + size > sizeof pending_) {
         flush();
         if (size > sizeof pending_) {
@@ -98,8 +83,8 @@ output& output::operator<<(double value)
 void tell_operator(const char* text)
 {
     cout.flush();
-    write_fully(STDERR_FILENO, text, std::strlen(text));
-    write_fully(STDERR_FILENO, "\n", 1);
+    write_fully(standard_error, text, std::strlen(text));
+    write_fully(standard_error, "\n", 1);
 }
 
 }  // namespace terminal

@@ -33,9 +33,19 @@ extern output cout;
 // Exit status when standard output could not be written.
 inline constexpr int output_failed_status = 2;
 
-// Writes all of `bytes` to `fd`, through interruptions and short writes;
+// Writes all of `bytes` to `fd` (1 standard output, 2 standard error, or a
+// terminal the program opened), through interruptions and short writes;
 // false when the descriptor stops taking them. Safe in a signal handler.
 bool write_fully(int fd, const char* bytes, std::size_t size);
+
+// Standard output is a terminal (a console on Windows).
+bool standard_output_is_terminal();
+
+// Ends the program at once with `status`, without running anything more.
+[[noreturn]] void end_program(int status);
+
+inline constexpr int standard_output = 1;
+inline constexpr int standard_error = 2;
 
 // One line for the operator on standard error, after what the dialogue has
 // written so far, so the two appear in the order they happened.

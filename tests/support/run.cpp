@@ -39,6 +39,11 @@ std::string contents(int fd)
 
 outcome run(const std::string& program, const std::string& input, const char* stdout_path, bool close_stdin)
 {
+    return run(std::vector<std::string>{program}, input, stdout_path, close_stdin);
+}
+
+outcome run(std::vector<std::string> argv, const std::string& input, const char* stdout_path, bool close_stdin)
+{
     int in = temporary_file();
     for (std::size_t done = 0; done < input.size();) {
         ssize_t put = ::write(in, input.data() + done, input.size() - done);
@@ -64,7 +69,11 @@ outcome run(const std::string& program, const std::string& input, const char* st
             ::dup2(out, STDOUT_FILENO);
         }
         ::dup2(err, STDERR_FILENO);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> args;
+        for (std::string& word : argv)
+            args.push_back(word.data());
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
         ::_exit(127);
     }
     ::close(in);
@@ -75,7 +84,7 @@ outcome run(const std::string& program, const std::string& input, const char* st
     for (int waited = 0;; waited++) {
         if (::waitpid(child, &wait_status, WNOHANG) == child)
             break;
-        if (waited == 10'000) {  // twenty seconds: a hang, not a slow run
+        if (waited == 30'000) {  // a minute: a hang, not a slow run
             ::kill(child, SIGKILL);
             ::waitpid(child, &wait_status, 0);
             result.timed_out = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -17,6 +18,9 @@ struct outcome {
 // reach the terminal of whoever runs the tests. `stdout_path` replaces the
 // captured standard output when given (for /dev/full).
 outcome run(const std::string& program, const std::string& input, const char* stdout_path = nullptr,
+            bool close_stdin = false);
+// The same for a command line: a program (found on PATH) and its arguments.
+outcome run(std::vector<std::string> argv, const std::string& input, const char* stdout_path = nullptr,
             bool close_stdin = false);
 
 }  // namespace testing_support

@@ -176,27 +176,8 @@ bool x_session::start(std::vector<std::string> emulator, const std::string& comm
     ::unlink(terminal_file.c_str());
     terminal_.clear();
     emulator.insert(emulator.end(), {"sh", "-c", after_handshake(terminal_file, command)});
-    emulator_ = ::fork();
-    if (emulator_ == 0) {
-        ::setenv("DISPLAY", display_.c_str(), 1);
-        ::setsid();
-        auto args = argv_of(emulator);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    std::string found;
-    for (int attempt = 0; attempt < 200 && found.empty(); attempt++) {
-        tool({"xdotool", "search", "--onlyvisible", "--name", title}, &found);
-        if (found.empty())
-            pause_ms(100);
-    }
-    std::istringstream ids(found);
-    ids >> window_;
-    if (window_.empty()) {
-        problem_ = "the terminal emulator's window did not appear";
+    if (!start_window(emulator, title))
         return false;
-    }
-    tool({"xdotool", "windowfocus", "--sync", window_});
     if (!wait_for_file_text(terminal_file, "\n", 60000)) {
         problem_ = "the terminal emulator did not answer the device attributes query";
         return false;
@@ -204,6 +185,36 @@ bool x_session::start(std::vector<std::string> emulator, const std::string& comm
     std::string name = file_text(terminal_file);
     terminal_ = name.substr(0, name.find('\n'));
     ::unlink(terminal_file.c_str());
+    return true;
+}
+
+bool x_session::start_window(std::vector<std::string> argv, const std::string& window_name)
+{
+    if (!problem_.empty())
+        return false;
+    emulator_ = ::fork();
+    if (emulator_ == 0) {
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        ::setsid();
+        auto args = argv_of(argv);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    // A program that starts slowly (a first wine start prepares its prefix)
+    // is waited for, not raced.
+    std::string found;
+    for (auto deadline = clock::now() + std::chrono::seconds(60); found.empty() && ms_until(deadline) > 0;) {
+        tool({"xdotool", "search", "--onlyvisible", "--name", window_name}, &found);
+        if (found.empty())
+            pause_ms(100);
+    }
+    std::istringstream ids(found);
+    ids >> window_;
+    if (window_.empty()) {
+        problem_ = "the window \"" + window_name + "\" did not appear";
+        return false;
+    }
+    tool({"xdotool", "windowfocus", "--sync", window_});
     return true;
 }
 

@@ -26,6 +26,9 @@ public:
     // attributes query, so a program that asks the terminal something finds
     // it ready, however slowly the emulator came up.
     bool start(std::vector<std::string> emulator, const std::string& command);
+    // Starts `argv` on the display, waits for its window (found by its name)
+    // and gives it the keyboard focus.
+    bool start_window(std::vector<std::string> argv, const std::string& window_name);
     // Waits until the program in the emulator waits for a key: its terminal
     // has line editing switched off. A key pressed at any other time would
     // meet the terminal's own line mode (Ctrl+C an interrupt, Enter a line
@@ -35,7 +38,8 @@ public:
     void press(const std::string& keys);
     // Types text as key presses.
     void type(const std::string& text);
-    // Ends the emulator if it is still running.
+    // Ends the emulator (or the program started with its window) if it is
+    // still running.
     void close_terminal();
 
 private:

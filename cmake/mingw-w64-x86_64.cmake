@@ -1,0 +1,13 @@
+# Cross-building the Windows programs with Debian's mingw-w64
+# (g++-mingw-w64-x86-64): make windows.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# Statically linked, so that each program runs on a bare Windows without
+# the compiler's runtime libraries beside it.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

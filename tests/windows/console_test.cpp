@@ -1,0 +1,208 @@
+// keycodes and payroll in a Windows console (wineconsole on a virtual
+// display), with real key presses: the console reports every key with its
+// scan code and modifiers, so every row and column of the key table is
+// told apart, including those no Unix terminal can tell apart.
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/text.h"
+#include "support/x_session.h"
+#include "terminal/key_table.h"
+#include "windows/wine.h"
+
+using testing_support::file_text;
+using testing_support::wait_for_file_text;
+using testing_support::x_session;
+using windows_tests::windows_path;
+
+namespace {
+
+using terminal::key;
+
+// A key of the table and its X name; keypad digits by their key codes,
+// pressed with Num Lock on.
+struct table_key {
+    const char* name;
+    key which;
+    bool needs_num_lock;
+};
+
+std::vector<table_key> every_key()
+{
+    std::vector<table_key> keys;
+    const char* letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m",
+                             "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z"};
+    for (int k = 0; k < 26; k++)
+        keys.push_back({letters[k], static_cast<key>(static_cast<int>(key::a) + k), false});
+    const char* digits[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    for (int k = 0; k < 10; k++)
+        keys.push_back({digits[k], static_cast<key>(static_cast<int>(key::digit_0) + k), false});
+    const char* keypad_digits[] = {"90", "87", "88", "89", "83", "84", "85", "79", "80", "81"};
+    for (int k = 0; k < 10; k++)
+        keys.push_back({keypad_digits[k], static_cast<key>(static_cast<int>(key::keypad_0) + k), true});
+    keys.insert(keys.end(), {
+        {"grave", key::grave, false}, {"minus", key::minus, false}, {"equal", key::equal, false},
+        {"bracketleft", key::left_bracket, false}, {"bracketright", key::right_bracket, false},
+        {"backslash", key::backslash, false}, {"semicolon", key::semicolon, false},
+        {"apostrophe", key::apostrophe, false}, {"comma", key::comma, false}, {"period", key::period, false},
+        {"slash", key::slash, false},
+        {"KP_Multiply", key::keypad_multiply, false}, {"KP_Add", key::keypad_add, false},
+        {"KP_Subtract", key::keypad_subtract, false}, {"91", key::keypad_decimal, true},
+        {"KP_Divide", key::keypad_divide, false},
+        {"space", key::space, false}, {"Return", key::enter, false}, {"Tab", key::tab, false},
+        {"BackSpace", key::backspace, false}, {"Escape", key::escape, false},
+        {"Up", key::up, false}, {"Down", key::down, false}, {"Left", key::left, false}, {"Right", key::right, false},
+        {"Home", key::home, false}, {"End", key::end, false}, {"Prior", key::page_up, false},
+        {"Next", key::page_down, false}, {"Insert", key::insert, false}, {"Delete", key::delete_key, false},
+    });
+    const char* function_keys[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
+    for (int k = 0; k < 12; k++)
+        keys.push_back({function_keys[k], static_cast<key>(static_cast<int>(key::f1) + k), false});
+    return keys;
+}
+
+struct column {
+    const char* prefix;
+    unsigned modifiers;
+};
+
+const column columns[] = {{"", 0}, {"shift+", terminal::shift}, {"ctrl+", terminal::ctrl}, {"alt+", terminal::alt}};
+
+std::string shown_for(terminal::key_code code)
+{
+    if (!code.exists())
+        return "";
+    return std::to_string(code.first) + (code.first == 0 ? " " + std::to_string(code.second) : "") + "\n";
+}
+
+std::size_t lines_in(const std::string& path)
+{
+    return testing_support::occurrences(file_text(path), "\n");
+}
+
+bool wait_for_lines(const std::string& path, std::size_t lines)
+{
+    for (int waited = 0; waited < 10000; waited += 10) {
+        if (lines_in(path) >= lines)
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+class in_wineconsole : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ("", windows_tests::missing_for_wine());
+        ASSERT_EQ(0, ::access("/usr/bin/wineconsole", X_OK)) << "wineconsole is missing: install the Debian package wine";
+        windows_tests::use_the_fixtures_wine();
+        ASSERT_EQ("", x.problem());
+        char name[] = "/tmp/payroll-console-XXXXXX";
+        directory = ::mkdtemp(name);
+        out = directory + "/out";
+    }
+    void TearDown() override
+    {
+        x.close_terminal();
+        for (const char* file : {"/out", "/before", "/after"})
+            ::unlink((directory + file).c_str());
+        ::rmdir(directory.c_str());
+    }
+    // Runs a cmd command line in a new console window.
+    void start(const std::string& command)
+    {
+        ASSERT_TRUE(x.start_window({"wineconsole", "cmd", "/c", command}, "cmd.exe")) << x.problem();
+    }
+    // Presses keys, then z (122) to mark the end of what they show, and
+    // waits until the mark is shown.
+    std::string shown_by(const std::string& keys)
+    {
+        std::size_t before = lines_in(out);
+        std::string text_before = file_text(out);
+        x.press(keys + " z");
+        EXPECT_TRUE(wait_for_lines(out, before + 1)) << "nothing shown for " << keys;
+        // What came after the earlier output, without the mark.
+        for (int waited = 0; waited < 10000; waited += 10) {
+            std::string text = file_text(out);
+            if (text.size() >= 4 && text.compare(text.size() - 4, 4, "122\n") == 0)
+                return text.substr(text_before.size(), text.size() - text_before.size() - 4);
+            ::usleep(10000);
+        }
+        return "(no mark)";
+    }
+
+    // xdotool types a line end as a key the console does not take for
+    // Enter, so Enter is pressed as the key it is.
+    void type_line(const std::string& text)
+    {
+        x.type(text);
+        x.press("Return");
+    }
+
+    x_session x;
+    std::string directory, out;
+};
+
+TEST_F(in_wineconsole, keycodes_gives_every_key_of_the_table_in_every_column)
+{
+    start(windows_path(KEYCODES_EXE) + " > " + windows_path(out));
+    ASSERT_TRUE(wait_for_file_text(out, "termina.\n", 60000)) << file_text(out);
+    EXPECT_NE(std::string::npos, file_text(out).find("Modo do teclado: eventos de tecla do console Windows"));
+
+    for (const table_key& k : every_key()) {
+        for (const column& c : columns) {
+            // Alt+F4 closes the console window before any program sees it,
+            // on Windows as under wine.
+            if (k.which == key::f4 && c.modifiers == terminal::alt)
+                continue;
+            std::string keys = std::string(c.prefix) + k.name;
+            if (k.needs_num_lock)
+                keys = "Num_Lock " + keys + " Num_Lock";
+            EXPECT_EQ(shown_for(terminal::code_of(k.which, c.modifiers, false)), shown_by(keys)) << keys;
+        }
+    }
+    // Caps Lock applies to letters without modifiers; Shift is upper case.
+    EXPECT_EQ("65\n", shown_by("Caps_Lock a Caps_Lock"));
+    EXPECT_EQ("65\n", shown_by("Caps_Lock shift+a Caps_Lock"));
+    // AltGr (ISO_Level3_Shift is the right Alt here) counts as Alt.
+    EXPECT_EQ("0 30\n", shown_by("Alt_R+a"));
+    // Keys without a code in the table give nothing.
+    for (const char* keys : {"Shift_L", "Control_L", "Alt_L", "Super_L", "Menu", "Print", "Pause",
+                             "Scroll_Lock Scroll_Lock", "Num_Lock Num_Lock", "84", "Num_Lock alt+79 Num_Lock"})
+        EXPECT_EQ("", shown_by(keys)) << keys;
+
+    x.press("ctrl+c");
+    ASSERT_TRUE(wait_for_file_text(out, "122\n3\n"));
+    x.press("ctrl+c");
+    EXPECT_TRUE(wait_for_file_text(out, "122\n3\n3\n")) << "keycodes did not end on Ctrl+C twice";
+}
+
+TEST_F(in_wineconsole, payroll_continues_and_ends_on_the_keys_and_puts_the_console_back)
+{
+    std::string before = directory + "/before";
+    std::string after = directory + "/after";
+    std::string mode = windows_path(CONSOLE_MODE_EXE);
+    start(mode + " > " + windows_path(before) + " & " + windows_path(PAYROLL_EXE) + " > " + windows_path(out) +
+          " & " + mode + " > " + windows_path(after));
+    ASSERT_TRUE(wait_for_file_text(out, "Entre com o codigo do funcionario:\t", 60000)) << file_text(out);
+    for (const char* line : {"7", "Joao", "1000 10 5 2 3 50", "-1"})
+        type_line(line);
+    ASSERT_TRUE(wait_for_file_text(out, "832.49\n\n"));
+    x.press("1");
+    ASSERT_TRUE(wait_for_file_text(out, "832.49\n\n\nEntre com o codigo do funcionario:\t")) << file_text(out);
+    type_line("-1");
+    // The second report, right after the short code prompt.
+    ASSERT_TRUE(wait_for_file_text(out, "funcionario:\t\nNome:          \t\tJoao")) << file_text(out);
+    // Ctrl+C in the wait is a key (code 3), which ends the program.
+    x.press("ctrl+c");
+    ASSERT_TRUE(wait_for_file_text(after, "\n", 30000)) << "payroll did not end: " << file_text(out);
+    EXPECT_EQ(2u, testing_support::occurrences(file_text(out), "Salario LIQUIDO:\t832.49"));
+    EXPECT_EQ(file_text(before), file_text(after));
+    EXPECT_NE("", file_text(before));
+}
+
+}  // namespace
