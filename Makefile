@@ -2,14 +2,17 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: all run test install bench sanitize fuzz windows clean
+.PHONY: all run test install package bench sanitize fuzz windows clean
 
 # Configuring every time is cheap, and finds a package installed since.
 all:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD) --parallel
 
-run: all
+# Builds only the program, so that it starts in seconds on a fresh clone.
+run:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) --parallel --target payroll
 	$(BUILD)/payroll
 
 test: all windows
@@ -23,6 +26,13 @@ bench: all
 PREFIX ?= /usr/local
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package (CPack; dpkg-shlibdeps from dpkg-dev finds its library
+# dependencies): $(BUILD)/payroll_VERSION_ARCH.deb.
+package:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD) --parallel --target payroll keycodes
+	cd $(BUILD) && cpack -G DEB
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:

@@ -1,5 +1,6 @@
 // Shows the codes the key wait gives for each key pressed, so an operator
 // can see what the program makes of their terminal.
+#include "terminal/command_line.h"
 #include "terminal/key_wait.h"
 #include "terminal/output.h"
 
@@ -10,6 +11,14 @@ namespace {
 
 // Ctrl+C twice in a row ends it, so that Ctrl+C itself can still be shown.
 constexpr int ctrl_c = 3;
+
+constexpr terminal::program_text about{
+    "keycodes",
+    "Uso: keycodes\n"
+    "Mostra, para cada tecla pressionada, os codigos que o payroll recebe dela\n"
+    "depois dos contracheques, e como o terminal informa as teclas.\n"
+    "Ctrl+C duas vezes seguidas termina.\n",
+    "keycodes: nao aceita argumentos; le as teclas do terminal. Veja keycodes --help."};
 
 const char* described(terminal::key_reports reports)
 {
@@ -24,8 +33,10 @@ const char* described(terminal::key_reports reports)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (int status = terminal::answer_command_line(argc, argv, about); status >= 0)
+        return status;
     terminal::key_reports reports = terminal::terminal_key_reports();
     cout << "keycodes: cada tecla mostra os codigos que getch devolve.\n"
          << "Modo do teclado: " << described(reports) << "\n"

@@ -2,6 +2,8 @@
 // display), with real key presses: the console reports every key with its
 // scan code and modifiers, so every row and column of the key table is
 // told apart, including those no Unix terminal can tell apart.
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -78,39 +80,29 @@ std::string shown_for(terminal::key_code code)
     return std::to_string(code.first) + (code.first == 0 ? " " + std::to_string(code.second) : "") + "\n";
 }
 
-std::size_t lines_in(const std::string& path)
-{
-    return testing_support::occurrences(file_text(path), "\n");
-}
-
-bool wait_for_lines(const std::string& path, std::size_t lines)
-{
-    for (int waited = 0; waited < 10000; waited += 10) {
-        if (lines_in(path) >= lines)
-            return true;
-        ::usleep(10000);
-    }
-    return false;
-}
-
 class in_wineconsole : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_EQ("", windows_tests::missing_for_wine());
         ASSERT_EQ(0, ::access("/usr/bin/wineconsole", X_OK)) << "wineconsole is missing: install the Debian package wine";
-        windows_tests::use_the_fixtures_wine();
         ASSERT_EQ("", x.problem());
         char name[] = "/tmp/payroll-console-XXXXXX";
         directory = ::mkdtemp(name);
         out = directory + "/out";
+        // A copy of the fixture's prefix, with a wineserver of its own: wine
+        // keeps one desktop per server, on the display of the first window,
+        // and another test's display may be gone by now.
+        windows_tests::use_the_fixtures_wine();
+        prefix = directory + "/prefix";
+        ASSERT_EQ(0, std::system(("cp -a '" + std::string(WINE_PREFIX) + "' '" + prefix + "'").c_str()));
+        ::setenv("WINEPREFIX", prefix.c_str(), 1);
     }
     void TearDown() override
     {
         x.close_terminal();
-        for (const char* file : {"/out", "/before", "/after"})
-            ::unlink((directory + file).c_str());
-        ::rmdir(directory.c_str());
+        std::system("wineserver -k >/dev/null 2>&1");
+        std::filesystem::remove_all(directory);
     }
     // Runs a cmd command line in a new console window.
     void start(const std::string& command)
@@ -121,15 +113,13 @@ protected:
     // waits until the mark is shown.
     std::string shown_by(const std::string& keys)
     {
-        std::size_t before = lines_in(out);
-        std::string text_before = file_text(out);
+        std::string before = file_text(out);
         x.press(keys + " z");
-        EXPECT_TRUE(wait_for_lines(out, before + 1)) << "nothing shown for " << keys;
-        // What came after the earlier output, without the mark.
+        // What came after the earlier output, up to the new mark.
         for (int waited = 0; waited < 10000; waited += 10) {
             std::string text = file_text(out);
-            if (text.size() >= 4 && text.compare(text.size() - 4, 4, "122\n") == 0)
-                return text.substr(text_before.size(), text.size() - text_before.size() - 4);
+            if (text.size() > before.size() && text.compare(text.size() - 4, 4, "122\n") == 0)
+                return text.substr(before.size(), text.size() - before.size() - 4);
             ::usleep(10000);
         }
         return "(no mark)";
@@ -144,12 +134,12 @@ protected:
     }
 
     x_session x;
-    std::string directory, out;
+    std::string directory, out, prefix;
 };
 
 TEST_F(in_wineconsole, keycodes_gives_every_key_of_the_table_in_every_column)
 {
-    start(windows_path(KEYCODES_EXE) + " > " + windows_path(out));
+    ASSERT_NO_FATAL_FAILURE(start(windows_path(KEYCODES_EXE) + " > " + windows_path(out)));
     ASSERT_TRUE(wait_for_file_text(out, "termina.\n", 60000)) << file_text(out);
     EXPECT_NE(std::string::npos, file_text(out).find("Modo do teclado: eventos de tecla do console Windows"));
 
@@ -162,7 +152,9 @@ TEST_F(in_wineconsole, keycodes_gives_every_key_of_the_table_in_every_column)
             std::string keys = std::string(c.prefix) + k.name;
             if (k.needs_num_lock)
                 keys = "Num_Lock " + keys + " Num_Lock";
-            EXPECT_EQ(shown_for(terminal::code_of(k.which, c.modifiers, false)), shown_by(keys)) << keys;
+            std::string shown = shown_by(keys);
+            ASSERT_NE("(no mark)", shown) << "keycodes stopped showing keys at " << keys;
+            EXPECT_EQ(shown_for(terminal::code_of(k.which, c.modifiers, false)), shown) << keys;
         }
     }
     // Caps Lock applies to letters without modifiers; Shift is upper case.
@@ -186,8 +178,8 @@ TEST_F(in_wineconsole, payroll_continues_and_ends_on_the_keys_and_puts_the_conso
     std::string before = directory + "/before";
     std::string after = directory + "/after";
     std::string mode = windows_path(CONSOLE_MODE_EXE);
-    start(mode + " > " + windows_path(before) + " & " + windows_path(PAYROLL_EXE) + " > " + windows_path(out) +
-          " & " + mode + " > " + windows_path(after));
+    ASSERT_NO_FATAL_FAILURE(start(mode + " > " + windows_path(before) + " & " + windows_path(PAYROLL_EXE) + " > " + windows_path(out) +
+          " & " + mode + " > " + windows_path(after)));
     ASSERT_TRUE(wait_for_file_text(out, "Entre com o codigo do funcionario:\t", 60000)) << file_text(out);
     for (const char* line : {"7", "Joao", "1000 10 5 2 3 50", "-1"})
         type_line(line);

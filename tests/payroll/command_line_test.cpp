@@ -1,0 +1,62 @@
+// The programs' command line: --help and --version answered, anything else
+// refused before a single prompt is written.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run.h"
+
+using testing_support::outcome;
+using testing_support::run;
+
+namespace {
+
+struct command_case {
+    const char* why;
+    std::vector<std::string> argv;
+    int status;
+    std::string out_holds;  // empty: nothing on standard output
+    std::string err_holds;  // empty: nothing on standard error
+};
+
+void PrintTo(const command_case& c, std::ostream* os)
+{
+    *os << c.why;
+}
+
+class command_line : public ::testing::TestWithParam<command_case> {};
+
+TEST_P(command_line, is_answered_or_refused)
+{
+    const command_case& c = GetParam();
+    // A script that would give a statement, were the dialogue to start.
+    outcome got = run(c.argv, "7\nJoao\n1000 10 5 2 3 50\n-1\n");
+    ASSERT_FALSE(got.timed_out);
+    EXPECT_EQ(c.status, got.status);
+    if (c.out_holds.empty())
+        EXPECT_EQ("", got.out);
+    else
+        EXPECT_NE(std::string::npos, got.out.find(c.out_holds)) << got.out;
+    if (c.err_holds.empty())
+        EXPECT_EQ("", got.err);
+    else
+        EXPECT_NE(std::string::npos, got.err.find(c.err_holds)) << got.err;
+}
+
+const std::string refusal = "payroll: nao aceita argumentos. Para ler as respostas de um arquivo: payroll < arquivo.";
+
+INSTANTIATE_TEST_SUITE_P(
+    programs, command_line,
+    ::testing::Values(
+        command_case{"payroll_help", {PAYROLL_PROGRAM, "--help"}, 0, "(payroll < arquivo). As regras estao no manual: man payroll.\n", ""},
+        command_case{"payroll_version", {PAYROLL_PROGRAM, "--version"}, 0, "payroll " PAYROLL_VERSION "\n", ""},
+        command_case{"payroll_with_a_file", {PAYROLL_PROGRAM, "employees.txt"}, 2, "", refusal},
+        command_case{"payroll_with_an_unknown_option", {PAYROLL_PROGRAM, "-x"}, 2, "", refusal},
+        command_case{"payroll_with_help_and_more", {PAYROLL_PROGRAM, "--help", "x"}, 2, "", refusal},
+        command_case{"keycodes_help", {KEYCODES_PROGRAM, "--help"}, 0, "Uso: keycodes\n", ""},
+        command_case{"keycodes_version", {KEYCODES_PROGRAM, "--version"}, 0, "keycodes " PAYROLL_VERSION "\n", ""},
+        command_case{"keycodes_with_an_argument", {KEYCODES_PROGRAM, "x"}, 2, "", "keycodes: nao aceita argumentos; le as teclas do terminal."}),
+    [](const auto& info) { return std::string(info.param.why); });
+
+}  // namespace
