@@ -377,4 +377,21 @@ decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const d
     return decode_character(bytes[0], setup);
 }
 
+std::string text_typed_by(std::span<const unsigned char> bytes, const decoder_setup& setup)
+{
+    std::string text;
+    while (!bytes.empty()) {
+        decoded got = decode(bytes, false, setup);
+        if (got.kind == decoded::press && (got.key.modifiers & (ctrl | alt)) == 0) {
+            key_code code = code_of(got.key.which, got.key.modifiers, got.key.caps_lock);
+            if (got.key.which == key::backspace)
+                text += static_cast<char>(setup.erase);
+            else if (code.first > 0)
+                text += static_cast<char>(code.first);
+        }
+        bytes = bytes.subspan(got.length);
+    }
+    return text;
+}
+
 }  // namespace terminal

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 
 #include "terminal/key_table.h"
 
@@ -31,5 +32,12 @@ struct decoder_setup {
 // Bytes that are no key of the table (a character of another alphabet, a
 // report nobody asked for) come back as `skip`, whole.
 decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup);
+
+// The characters that key reports (the kitty protocol's CSI code u, xterm's
+// modified keys) type, as the terminal's plain mode would have sent them:
+// a key's code with no modifier or Shift alone, Backspace as the erase
+// character. Keys with Ctrl or Alt, and keys without such a code, type
+// nothing.
+std::string text_typed_by(std::span<const unsigned char> bytes, const decoder_setup& setup);
 
 }  // namespace terminal

@@ -155,10 +155,11 @@ bool standard_input_is_the_terminal()
 
 // Keys typed beyond the one that decided go to the next prompt, as if typed
 // there: those typed before the wait as the line mode took them, the rest
-// translated, edited and echoed as it would have. Late answers of the
+// translated, edited and echoed as it would have (what the terminal sent
+// as key reports, as the characters they type). Late answers of the
 // terminal among them are dropped. When standard input is something else,
 // they stay for the next wait.
-void hand_on_typed_ahead(int tty, const termios& found)
+void hand_on_typed_ahead(int tty, const termios& found, const decoder_setup& setup, key_reports reports)
 {
     if (typed_size == 0 || !standard_input_is_the_terminal())
         return;
@@ -173,6 +174,8 @@ void hand_on_typed_ahead(int tty, const termios& found)
         else
             raw += static_cast<char>(typed[at++]);
     }
+    if (reports != key_reports::plain)
+        raw = text_typed_by(std::span(reinterpret_cast<const unsigned char*>(raw.data()), raw.size()), setup);
     typed_ahead text = as_line_mode_would_take(
         std::span(reinterpret_cast<const unsigned char*>(raw.data()), raw.size()), found);
     write_fully(tty, text.echo.data(), text.echo.size());
@@ -197,7 +200,7 @@ key_code wait_for_one_key()
     take_what_is_waiting(tty);
     bool restored = leave_wait_mode();
     if (restored)
-        hand_on_typed_ahead(tty, found);
+        hand_on_typed_ahead(tty, found, setup, reports->reports);
     ::close(tty);
     return restored ? code : key_code{-1, -1};
 }

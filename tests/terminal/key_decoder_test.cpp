@@ -281,6 +281,19 @@ TEST(decoder, an_escape_right_before_a_terminal_answer_is_the_escape_key)
     }
 }
 
+TEST(decoder, gives_the_text_that_key_reports_type)
+{
+    auto text = [](const std::string& bytes) {
+        auto data = reinterpret_cast<const unsigned char*>(bytes.data());
+        return terminal::text_typed_by(std::span(data, bytes.size()), {del});
+    };
+    EXPECT_EQ("7\r", text("\x1b[55u\x1b[13u"));       // kitty: 7, Enter
+    EXPECT_EQ("A", text("\x1b[97;2u"));                // kitty: Shift+A
+    EXPECT_EQ("\x7f", text("\x1b[127u"));               // Backspace, as the erase character
+    EXPECT_EQ("", text("\x1b[99;5u\x1b[97;3u\x1b[A")); // Ctrl+C, Alt+A, an arrow: no text
+    EXPECT_EQ("-1\r", text("-1\r"));                    // plain characters, as xterm sends them
+}
+
 TEST(decoder, skips_a_runaway_sequence_in_bounded_steps)
 {
     std::string runaway = "\x1b[" + std::string(40, '1');

@@ -150,6 +150,20 @@ TEST(key_wait, keys_in_the_burst_of_the_deciding_key_answer_the_next_prompt)
     EXPECT_FALSE(shows_an_answer(tty.screen())) << tty.screen();
 }
 
+TEST(key_wait, keys_reported_in_the_kitty_protocol_answer_the_next_prompt_as_text)
+{
+    pty_session tty(PAYROLL_PROGRAM, kitty);
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
+    ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
+    tty.type("\x1b[49u\x1b[55u\x1b[13u");  // 1, 7, Enter in one burst
+    ASSERT_TRUE(tty.wait_for("7\r\n")) << testing::PrintToString(tty.screen());
+    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << testing::PrintToString(tty.screen());
+    tty.type("Ana\r2000 0 0 0 0 0\r");
+    ASSERT_TRUE(tty.wait_for("SAIR:\t"));
+    ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
+    EXPECT_EQ(1u, occurrences(tty.screen(), "Salario LIQUIDO:\t1580"));
+}
+
 TEST(key_wait, lines_typed_ahead_of_the_wait_answer_the_next_prompt_once)
 {
     pty_session tty(PAYROLL_PROGRAM, delayed(xterm, 150));
