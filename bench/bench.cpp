@@ -164,6 +164,17 @@ public:
                 read_shown();
         }
     }
+    // Keeps reading, and answering the queries, for `ms` milliseconds.
+    void answer_for(int ms)
+    {
+        auto until = clock_type::now() + std::chrono::milliseconds(ms);
+        for (auto left = ms; left > 0;
+             left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_type::now()).count())) {
+            pollfd ready{master_, POLLIN, 0};
+            if (::poll(&ready, 1, left) > 0 && !read_shown())
+                return;
+        }
+    }
     void wait_exit()
     {
         ::waitpid(pid_, nullptr, 0);
@@ -260,7 +271,7 @@ int main(int argc, char** argv)
                 std::abort();
             tty.type("-1\r");
             tty.wait_for_key_wait();
-            ::usleep(150000);  // past the terminal's answers, or their timeout
+            tty.answer_for(150);  // past the terminal's answers
             auto pressed = clock_type::now();
             tty.type(escape);
             tty.wait_exit();

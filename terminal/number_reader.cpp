@@ -66,7 +66,8 @@ bool number_reader::skip_space()
 
 bool number_reader::at_word_end()
 {
-    return is_space(peek()) || peek() == end_of_input;
+    int next = peek();
+    return is_space(next) || next == end_of_input;
 }
 
 void number_reader::keep_rest_of_line()
