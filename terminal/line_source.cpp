@@ -50,12 +50,6 @@ int line_source::get()
     return byte;
 }
 
-void line_source::skip_line()
-{
-    for (int byte = get(); byte != '\n' && byte != end_of_input; byte = get()) {
-    }
-}
-
 void line_source::begin_answer()
 {
     end_key_ = false;

@@ -23,8 +23,6 @@ public:
 
     int peek();
     int get();
-    // Consumes what is left of the current line, its line end included.
-    void skip_line();
     // A reader starts on a new answer: an end-of-input key typed for an
     // earlier answer at the terminal is behind it.
     void begin_answer();
