@@ -111,23 +111,31 @@ key_code wait_for_key(int tty, const decoder_setup& setup)
     }
 }
 
-// The terminal device in the wait's mode, its key reports found; -1 when
-// there is none or its mode cannot be switched.
-int open_for_wait(decoder_setup& setup, const report_switches*& reports, termios& found)
+// The terminal device in the wait's mode, with what the wait needs to know
+// of it.
+struct open_terminal {
+    int tty;  // -1 when there is none or its mode cannot be switched
+    termios found;
+    decoder_setup setup;
+    const report_switches* reports;
+};
+
+open_terminal open_for_wait()
 {
-    int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty < 0)
-        return -1;
-    if (!enter_wait_mode(tty, found)) {
-        ::close(tty);
-        return -1;
+    open_terminal t{::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC), {}, {}, nullptr};
+    if (t.tty < 0)
+        return t;
+    if (!enter_wait_mode(t.tty, t.found)) {
+        ::close(t.tty);
+        t.tty = -1;
+        return t;
     }
     int waiting = 0;
-    if (typed_size == 0 && ::ioctl(tty, FIONREAD, &waiting) == 0 && waiting > 0)
+    if (typed_size == 0 && ::ioctl(t.tty, FIONREAD, &waiting) == 0 && waiting > 0)
         typed_in_line_mode = static_cast<std::size_t>(waiting);
-    setup = {found.c_cc[VERASE]};
-    reports = &find_key_reports(tty, setup, typed, typed_size);
-    return tty;
+    t.setup = {t.found.c_cc[VERASE]};
+    t.reports = &find_key_reports(t.tty, t.setup, typed, typed_size);
+    return t;
 }
 
 // Everything the terminal has received and the wait has not read yet: in
@@ -189,33 +197,27 @@ void hand_on_typed_ahead(int tty, const termios& found, const decoder_setup& set
 
 key_code wait_for_one_key()
 {
-    decoder_setup setup;
-    const report_switches* reports;
-    termios found;
-    int tty = open_for_wait(setup, reports, found);
-    if (tty < 0)
+    open_terminal t = open_for_wait();
+    if (t.tty < 0)
         return {-1, -1};
-    switch_key_reports(reports->on, reports->off);
-    key_code code = wait_for_key(tty, setup);
-    take_what_is_waiting(tty);
+    switch_key_reports(t.reports->on, t.reports->off);
+    key_code code = wait_for_key(t.tty, t.setup);
+    take_what_is_waiting(t.tty);
     bool restored = leave_wait_mode();
     if (restored)
-        hand_on_typed_ahead(tty, found, setup, reports->reports);
-    ::close(tty);
+        hand_on_typed_ahead(t.tty, t.found, t.setup, t.reports->reports);
+    ::close(t.tty);
     return restored ? code : key_code{-1, -1};
 }
 
 key_reports terminal_key_reports()
 {
-    decoder_setup setup;
-    const report_switches* reports;
-    termios found;
-    int tty = open_for_wait(setup, reports, found);
-    if (tty < 0)
+    open_terminal t = open_for_wait();
+    if (t.tty < 0)
         return key_reports::plain;
     leave_wait_mode();
-    ::close(tty);
-    return reports->reports;
+    ::close(t.tty);
+    return t.reports->reports;
 }
 
 }  // namespace terminal

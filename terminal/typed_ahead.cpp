@@ -4,12 +4,16 @@ namespace terminal {
 
 namespace {
 
-// What the screen shows for one byte: control characters as ^X when ECHOCTL
-// says so, as the terminal's own echo does.
+// Control characters are shown as ^X when ECHOCTL says so, as the
+// terminal's own echo does; a line end and a tab as themselves.
+bool shown_as_caret(unsigned char byte, const termios& mode)
+{
+    return (byte < 0x20 || byte == 0x7f) && byte != '\n' && byte != '\t' && (mode.c_lflag & ECHOCTL);
+}
+
 void echo_byte(std::string& echo, unsigned char byte, const termios& mode)
 {
-    bool control = byte < 0x20 || byte == 0x7f;
-    if (control && byte != '\n' && byte != '\t' && (mode.c_lflag & ECHOCTL)) {
+    if (shown_as_caret(byte, mode)) {
         echo += '^';
         echo += static_cast<char>(byte ^ 0x40);
         return;
@@ -19,8 +23,7 @@ void echo_byte(std::string& echo, unsigned char byte, const termios& mode)
 
 std::size_t echo_width(unsigned char byte, const termios& mode)
 {
-    bool control = byte < 0x20 || byte == 0x7f;
-    return control && byte != '\t' && (mode.c_lflag & ECHOCTL) ? 2 : 1;
+    return shown_as_caret(byte, mode) ? 2 : 1;
 }
 
 // Takes back the last byte typed, and its echo as ECHOE does.
