@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "terminal/key_wait.h"
+#include "terminal/wait_loop.h"
 
 namespace {
 

@@ -10,6 +10,10 @@ using enum key;
 
 constexpr unsigned char escape_byte = 0x1b;
 
+// Longer than any key's sequence: what has come of it so far is dropped
+// rather than awaited further.
+constexpr std::size_t longest_sequence = 32;
+
 decoded press(std::size_t length, key which, unsigned modifiers = 0, bool caps_lock = false)
 {
     return {decoded::press, length, {which, modifiers, caps_lock}};
@@ -269,7 +273,6 @@ decoded decode_csi(std::span<const unsigned char> bytes)
         return skip(4);
     }
 
-    constexpr std::size_t longest = 32;
     std::size_t end = 2;
     while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3f)
         end++;
@@ -278,7 +281,7 @@ decoded decode_csi(std::span<const unsigned char> bytes)
         while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2f)
             end++;
     if (end == bytes.size())
-        return end >= longest ? skip(end) : need_more();
+        return end >= longest_sequence ? skip(end) : need_more();
     unsigned char final = bytes[end];
     if (final != '$' && (final < 0x40 || final > 0x7e))
         return skip(end);  // not a sequence after all: drop what was read of it
@@ -316,7 +319,7 @@ decoded decode_ss3(std::span<const unsigned char> bytes)
     while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
         end++;
     if (end == bytes.size())
-        return need_more();
+        return end >= longest_sequence ? skip(end) : need_more();
     parameters p = parse_parameters(bytes.subspan(2, end - 2));
     if (const final_key* f = find(ss3_finals, &final_key::final, bytes[end]))
         return press(end + 1, f->which, f->modifiers | modifiers_of(p[0]));
@@ -337,20 +340,6 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
         // A sequence cut short by the terminal's silence was Alt with [ or O.
         if (sequence.kind != decoded::need_more || more_may_come)
             return sequence;
-    }
-
-    // A device control string, such as a terminal's answer that came after
-    // the wait had stopped expecting it: skipped whole up to its string
-    // terminator. Alt+Shift+P sends the same ESC P, but never followed at
-    // once by the > or digit that such answers begin with.
-    if (bytes[1] == 'P' && bytes.size() == 2 && more_may_come)
-        return need_more();
-    if (bytes[1] == 'P' && bytes.size() >= 3 && (bytes[2] == '>' || (bytes[2] >= '0' && bytes[2] <= '9'))) {
-        for (std::size_t end = 3; end + 1 < bytes.size(); end++)
-            if (bytes[end] == escape_byte && bytes[end + 1] == '\\')
-                return skip(end + 2);
-        if (more_may_come)
-            return need_more();
     }
 
     // Alt with a key: Escape, then what the key alone sends.

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <span>
 
+#include "terminal/byte_source.h"
 #include "terminal/key_decoder.h"
+#include "terminal/wait_bytes.h"
 
 namespace terminal {
 
@@ -23,15 +24,27 @@ struct report_switches {
 };
 
 // Finds out, once per run, which reports the terminal `tty` (already in
-// the wait's mode) can give: it asks for the kitty protocol's flags, the
-// terminal's version and its device attributes, and takes whatever answers
-// before the primary attributes, or within a short time. Bytes arriving
-// meanwhile that are no answer are keys typed ahead: they are added to
-// `typed` (of which `size` bytes are in use), not lost.
-const report_switches& find_key_reports(int tty, const decoder_setup& setup, std::span<unsigned char> typed,
-                                        std::size_t& size);
+// the wait's mode, and read through `source`) can give: it asks for the
+// kitty protocol's flags, the terminal's version and its device attributes,
+// and takes whatever answers before the primary attributes, or within a
+// short time. Everything that arrives meanwhile stays in `bytes`, for the
+// wait to take: keys typed ahead, and the answers, which it drops.
+const report_switches& find_key_reports(int tty, byte_source& source, wait_bytes& bytes, const decoder_setup& setup);
 
-// How long a terminal has to answer before it counts as answering nothing.
-inline constexpr int answer_timeout_ms = 1000;
+// What a terminal answered to the queries that find_key_reports sends.
+struct answers {
+    bool kitty = false;
+    int terminal_id = -1;
+    bool xterm_version = false;
+    int modify_other_keys = -1;
+    int meta_sends_escape = 0;  // 1 set, 2 reset, 0 not known
+    int application_keypad = 0;
+};
+
+// Reads the answers to queries already sent, up to the answer to the
+// primary attributes request (which every terminal gives, and gives last),
+// or until the time to answer is up. The held bytes from `from` on are
+// looked at; `from` ends after what was looked at.
+answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, const decoder_setup& setup);
 
 }  // namespace terminal

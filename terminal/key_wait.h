@@ -22,8 +22,4 @@ key_reports terminal_key_reports();
 // switched or put back.
 key_code wait_for_one_key();
 
-// How long the terminal must be quiet after an Escape before it counts as
-// the Escape key rather than the start of a key's sequence.
-inline constexpr int escape_timeout_ms = 25;
-
 }  // namespace terminal

@@ -33,18 +33,30 @@ int second_number(std::span<const unsigned char> text)
     return semicolon < text.size() ? first_number(text.subspan(semicolon + 1)) : 0;
 }
 
+// A device control string runs to its string terminator, ESC backslash.
+std::size_t string_end(std::span<const unsigned char> bytes)
+{
+    for (std::size_t end = 3; end + 1 < bytes.size(); end++)
+        if (bytes[end] == escape_byte && bytes[end + 1] == '\\')
+            return end + 2;
+    return 0;
+}
+
 terminal_answer parse_version(std::span<const unsigned char> bytes)
 {
-    // DCS > | text ST, ST being ESC backslash.
-    for (std::size_t end = 4; end + 1 < bytes.size(); end++) {
-        if (bytes[end] == escape_byte && bytes[end + 1] == '\\') {
-            terminal_answer got = answer(terminal_answer::version, end + 2);
-            const char xterm[] = "XTerm(";
-            got.xterm_version = end - 4 >= sizeof xterm - 1 && std::memcmp(&bytes[4], xterm, sizeof xterm - 1) == 0;
-            return got;
-        }
-    }
-    return answer(terminal_answer::need_more);
+    // DCS > | text ST
+    std::size_t length = string_end(bytes);
+    if (length == 0)
+        return answer(terminal_answer::need_more);
+    terminal_answer got = answer(terminal_answer::version, length);
+    const char xterm[] = "XTerm(";
+    got.xterm_version = length - 6 >= sizeof xterm - 1 && std::memcmp(&bytes[4], xterm, sizeof xterm - 1) == 0;
+    return got;
+}
+
+bool is_digit(unsigned char byte)
+{
+    return byte >= '0' && byte <= '9';
 }
 
 }  // namespace
@@ -57,7 +69,8 @@ bool is_whole_answer(const terminal_answer& a)
 bool begins_answer(std::span<const unsigned char> bytes)
 {
     return bytes.size() >= answer_introducer_size && bytes[0] == escape_byte &&
-           ((bytes[1] == '[' && (bytes[2] == '?' || bytes[2] == '>')) || (bytes[1] == 'P' && bytes[2] == '>'));
+           ((bytes[1] == '[' && (bytes[2] == '?' || bytes[2] == '>')) ||
+            (bytes[1] == 'P' && (bytes[2] == '>' || is_digit(bytes[2]))));
 }
 
 bool is_cut_answer(std::span<const unsigned char> bytes)
@@ -73,6 +86,10 @@ terminal_answer parse_answer(std::span<const unsigned char> bytes)
         return answer(bytes.size() == 1 || bytes[1] == '[' || bytes[1] == 'P' ? terminal_answer::need_more
                                                                                 : terminal_answer::not_an_answer);
     if (bytes[1] == 'P') {
+        if (is_digit(bytes[2])) {
+            std::size_t length = string_end(bytes);
+            return length ? answer(terminal_answer::device_string, length) : answer(terminal_answer::need_more);
+        }
         if (bytes[2] != '>')
             return answer(terminal_answer::not_an_answer);
         if (bytes.size() == 3)

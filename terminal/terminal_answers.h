@@ -15,6 +15,7 @@ struct terminal_answer {
         version,               // DCS > | name(version) ST
         modify_other_keys,     // CSI > 4 ; value m
         mode_report,           // CSI ? mode ; state $ y
+        device_string,         // DCS digits ... ST: a report of settings, nobody's key
         not_an_answer,         // the bytes are something else, such as a key
         need_more,             // the start of an answer, cut short so far
     } kind;
@@ -29,8 +30,10 @@ struct terminal_answer {
 terminal_answer parse_answer(std::span<const unsigned char> bytes);
 bool is_whole_answer(const terminal_answer& a);
 
-// The bytes begin ESC [ ?, ESC [ > or ESC P >, as every answer does and no
-// key does: what follows is an answer, however it goes on.
+// The bytes begin ESC [ ?, ESC [ >, ESC P > or ESC P and a digit, as every
+// answer does and no key does: what follows is an answer, however it goes
+// on. (Alt+Shift+P sends ESC P too, but is never followed at once by the >
+// or the digit.)
 bool begins_answer(std::span<const unsigned char> bytes);
 inline constexpr std::size_t answer_introducer_size = 3;
 // The bytes begin an answer whose end has not arrived yet.

@@ -232,8 +232,7 @@ INSTANTIATE_TEST_SUITE_P(xterm_modified_keys, sequences, ::testing::Values(
     sequence_case{"ctrl_space", "\x1b[27;5;32~", 0, 57},
     sequence_case{"ctrl_backspace", "\x1b[27;5;127~", 127, -1},
     sequence_case{"ctrl_keypad_multiply_application", "\x1bO5j", 0, 150},
-    sequence_case{"u_form_ctrl_letter", "\x1b[97;5u", 1, -1},
-    sequence_case{"version_answer_is_no_key", "\x1bP>|XTerm(379)\x1b\\", -1, -1}), by_name);
+    sequence_case{"u_form_ctrl_letter", "\x1b[97;5u", 1, -1}), by_name);
 // clang-format on
 
 TEST(decoder, takes_the_erase_character_as_backspace)
@@ -246,7 +245,7 @@ TEST(decoder, takes_the_erase_character_as_backspace)
 
 TEST(decoder, waits_for_the_rest_of_a_sequence_while_more_may_come)
 {
-    for (const char* start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b", "\xe2\x82", "\x1bP", "\x1bP>|XT"})
+    for (const char* start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b", "\xe2\x82", "\x1bO12"})
         EXPECT_EQ(-2, decode_codes(start, true).first) << start;
 }
 
@@ -262,7 +261,6 @@ TEST(decoder, takes_what_the_quiet_terminal_left_as_escape_or_alt)
         {"\x1b[", 0, 26, 2},          // Alt+[
         {"\x1bO", 0, 24, 2},          // Alt+O
         {"\xe2\x82", -1, -1, 2},      // a cut character is dropped
-        {"\x1bP", 0, 25, 2},          // Alt+P, no device control string
     };
     for (const auto& c : cases) {
         codes got = decode_codes(c.bytes, false);
@@ -296,11 +294,13 @@ TEST(decoder, gives_the_text_that_key_reports_type)
 
 TEST(decoder, skips_a_runaway_sequence_in_bounded_steps)
 {
-    std::string runaway = "\x1b[" + std::string(40, '1');
-    codes got = decode_codes(runaway, true);
-    EXPECT_EQ(-1, got.first);
-    EXPECT_GT(got.length, 0u);
-    EXPECT_LE(got.length, runaway.size());
+    for (std::string introducer : {"\x1b[", "\x1bO"}) {
+        std::string runaway = introducer + std::string(40, '1');
+        codes got = decode_codes(runaway, true);
+        EXPECT_EQ(-1, got.first) << introducer;
+        EXPECT_GT(got.length, 0u) << introducer;
+        EXPECT_LE(got.length, runaway.size()) << introducer;
+    }
 }
 
 }  // namespace
