@@ -353,6 +353,16 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
     return rest;
 }
 
+// The forms of a key report: CSI code ; modifiers u and CSI 27 ; modifiers
+// ; code ~.
+bool is_key_report(std::span<const unsigned char> bytes)
+{
+    if (bytes.size() < 4 || bytes[0] != escape_byte || bytes[1] != '[')
+        return false;
+    unsigned char final = bytes.back();
+    return final == 'u' || (final == '~' && bytes[2] == '2' && bytes[3] == '7' && bytes.size() > 4 && bytes[4] == ';');
+}
+
 }  // namespace
 
 decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
@@ -371,7 +381,10 @@ std::string text_typed_by(std::span<const unsigned char> bytes, const decoder_se
     std::string text;
     while (!bytes.empty()) {
         decoded got = decode(bytes, false, setup);
-        if (got.kind == decoded::press && (got.key.modifiers & (ctrl | alt)) == 0) {
+        auto sent = bytes.first(got.length);
+        if (!is_key_report(sent)) {
+            text.append(reinterpret_cast<const char*>(sent.data()), sent.size());
+        } else if (got.kind == decoded::press && (got.key.modifiers & (ctrl | alt)) == 0) {
             key_code code = code_of(got.key.which, got.key.modifiers, got.key.caps_lock);
             if (got.key.which == key::backspace)
                 text += static_cast<char>(setup.erase);

@@ -33,11 +33,12 @@ struct decoder_setup {
 // report nobody asked for) come back as `skip`, whole.
 decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup);
 
-// The characters that key reports (the kitty protocol's CSI code u, xterm's
-// modified keys) type, as the terminal's plain mode would have sent them:
-// a key's code with no modifier or Shift alone, Backspace as the erase
-// character. Keys with Ctrl or Alt, and keys without such a code, type
-// nothing.
+// What the bytes would have been in the terminal's plain mode: key reports
+// (the kitty protocol's CSI code u, xterm's modified keys) as the
+// characters they type, a key's code with no modifier or Shift alone,
+// Backspace as the erase character (with Ctrl or Alt, or without such a
+// code, a report types nothing); every other byte as it is, since the
+// terminal sends it the same in both modes.
 std::string text_typed_by(std::span<const unsigned char> bytes, const decoder_setup& setup);
 
 }  // namespace terminal

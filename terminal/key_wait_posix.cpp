@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "terminal/key_decoder.h"
@@ -68,16 +67,14 @@ open_terminal open_for_wait()
     open_terminal t{::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC), {}, {}, nullptr};
     if (t.tty < 0)
         return t;
-    if (!enter_wait_mode(t.tty, t.found)) {
+    std::size_t typed_before = 0;
+    if (!enter_wait_mode(t.tty, t.found, typed_before)) {
         ::close(t.tty);
         t.tty = -1;
         return t;
     }
-    // What the terminal holds now was typed before the wait, in the line
-    // mode.
-    int waiting = 0;
-    if (held.empty() && ::ioctl(t.tty, FIONREAD, &waiting) == 0 && waiting > 0)
-        held.expect_line_mode(static_cast<std::size_t>(waiting));
+    if (held.empty())
+        held.expect_line_mode(typed_before);
     t.setup = {t.found.c_cc[VERASE]};
     terminal_device source(t.tty);
     t.reports = &find_key_reports(t.tty, source, held, t.setup);

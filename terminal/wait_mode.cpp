@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <sys/ioctl.h>
 
 #include "terminal/output.h"
 
@@ -107,12 +108,20 @@ void remove_handlers()
 
 }  // namespace
 
-bool enter_wait_mode(int tty, termios& found)
+bool enter_wait_mode(int tty, termios& found, std::size_t& typed_before)
 {
     if (tcgetattr(tty, &found) != 0)
         return false;
     termios mode = found;
     mode.c_lflag &= ~ICANON;  // each key at once, not a line at a time
+    mode.c_cc[VMIN] = 1;      // a read returns as soon as one byte is there
+    mode.c_cc[VTIME] = 0;     // and waits as long as it takes
+    // What the terminal holds when the line editing goes is what was typed
+    // before the wait, echoed and translated by the line mode. Counted with
+    // the echo and the translation still on, it can hold no byte that
+    // missed them; a byte arriving in the instant before they go is then
+    // at worst echoed twice, never left untranslated.
+    termios counting = mode;
     mode.c_lflag &= ~ECHO;    // the key is not shown
     mode.c_lflag &= ~ISIG;    // Ctrl+C, Ctrl+\ and Ctrl+Z are keys, not signals
     mode.c_lflag &= ~IEXTEN;  // so are Ctrl+V and Ctrl+O
@@ -121,8 +130,6 @@ bool enter_wait_mode(int tty, termios& found)
     mode.c_iflag &= ~INLCR;   // and Ctrl+J stays 10
     mode.c_iflag &= ~IGNCR;   // and Enter is never dropped
     mode.c_iflag &= ~ISTRIP;  // the bytes of a character stay whole
-    mode.c_cc[VMIN] = 1;      // a read returns as soon as one byte is there
-    mode.c_cc[VTIME] = 0;     // and waits as long as it takes
 
     // Signals arriving between the switch and the handlers must find the
     // handlers ready, so the handlers come first and the mode is in place
@@ -137,10 +144,17 @@ bool enter_wait_mode(int tty, termios& found)
     sigprocmask(SIG_BLOCK, &all, &before);
     install_handlers();
     // TCSANOW: TCSAFLUSH would throw away keys typed ahead.
-    bool switched = tcsetattr(tty, TCSANOW, &mode) == 0;
-    if (!switched)
+    int waiting = 0;
+    bool switched = tcsetattr(tty, TCSANOW, &counting) == 0;
+    if (switched && ::ioctl(tty, FIONREAD, &waiting) != 0)
+        waiting = 0;
+    switched = switched && tcsetattr(tty, TCSANOW, &mode) == 0;
+    if (!switched) {
+        tcsetattr(tty, TCSANOW, &found);
         remove_handlers();
+    }
     sigprocmask(SIG_SETMASK, &before, nullptr);
+    typed_before = waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
     return switched;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <termios.h>
 
 namespace terminal {
@@ -12,12 +13,14 @@ namespace terminal {
 // stops the process puts the found mode back first, and a continued process
 // switches the wait mode on again.
 //
-// enter_wait_mode gives the mode it found in `found`; false when the
-// terminal's mode could not be read or set (nothing was changed then).
+// enter_wait_mode gives the mode it found in `found`, and in `typed_before`
+// how many bytes typed before the wait the terminal holds, already echoed
+// and translated by the line mode; false when the terminal's mode could
+// not be read or set (nothing was changed then).
 // leave_wait_mode is false when the found mode could not be put back.
 //
 // A stopped and continued process sends the key reports' switches again.
-bool enter_wait_mode(int tty, termios& found);
+bool enter_wait_mode(int tty, termios& found, std::size_t& typed_before);
 bool leave_wait_mode();
 
 // Sends `on` to switch the terminal's enhanced key reports on, and keeps

@@ -288,8 +288,9 @@ TEST(decoder, gives_the_text_that_key_reports_type)
     EXPECT_EQ("7\r", text("\x1b[55u\x1b[13u"));       // kitty: 7, Enter
     EXPECT_EQ("A", text("\x1b[97;2u"));                // kitty: Shift+A
     EXPECT_EQ("\x7f", text("\x1b[127u"));               // Backspace, as the erase character
-    EXPECT_EQ("", text("\x1b[99;5u\x1b[97;3u\x1b[A")); // Ctrl+C, Alt+A, an arrow: no text
+    EXPECT_EQ("", text("\x1b[99;5u\x1b[97;3u"));       // Ctrl+C, Alt+A: no text
     EXPECT_EQ("-1\r", text("-1\r"));                    // plain characters, as xterm sends them
+    EXPECT_EQ("7\n\x1b[A", text("7\n\x1b[A"));          // and Ctrl+J and an arrow, the same in both modes
 }
 
 TEST(decoder, skips_a_runaway_sequence_in_bounded_steps)
