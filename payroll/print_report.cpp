@@ -18,7 +18,7 @@ double statement_gross(const dadfunc& f)
 
 void print_pay_statement(const dadfunc& f)
 {
-    cout << "\nNome:          \t\t" << f.nome;
+    cout << "\nNome:          \t\t" << terminal::from_input{f.nome};
     cout << "\nRENDIMENTOS:";
     cout << "\nSalario:       \t\t" << f.sal;
     cout << "\nHoras extras:  \t\t" << f.hes;

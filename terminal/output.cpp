@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <string>
+
+#include "terminal/shown_text.h"
 
 namespace terminal {
 
@@ -25,10 +28,15 @@ void write_output(const char* bytes, std::size_t size)
 
 }  // namespace
 
-void output::put(const char* bytes, std::size_t size)
+bool output::to_terminal()
 {
     if (to_terminal_ < 0)
         to_terminal_ = standard_output_is_terminal();
+    return to_terminal_ == 1;
+}
+
+void output::put(const char* bytes, std::size_t size)
+{
     if (used_ + size > sizeof pending_) {
         flush();
         if (size > sizeof pending_) {
@@ -38,7 +46,7 @@ void output::put(const char* bytes, std::size_t size)
     }
     std::memcpy(pending_ + used_, bytes, size);
     used_ += size;
-    if (to_terminal_)
+    if (to_terminal())
         flush();
 }
 
@@ -59,6 +67,17 @@ output::~output()
 output& output::operator<<(const char* text)
 {
     put(text, std::strlen(text));
+    return *this;
+}
+
+output& output::operator<<(from_input in)
+{
+    if (!to_terminal())
+        return *this << in.text;
+    std::string shown;
+    for (const char* at = in.text; *at; at++)
+        append_shown(shown, static_cast<unsigned char>(*at));
+    put(shown.data(), shown.size());
     return *this;
 }
 

@@ -12,9 +12,17 @@ namespace terminal {
 // written before every read and at exit. A write that fails (a full disk, an
 // I/O error) ends the program with status 2 after a message on standard
 // error: carrying on would report success for output that is lost.
+// Text that came in from outside, such as a name: written as it is into a
+// file or a pipe, and in its shown form (see shown_text.h) at a terminal,
+// so that nothing read from a script acts on the terminal.
+struct from_input {
+    const char* text;
+};
+
 class output {
 public:
     output& operator<<(const char* text);
+    output& operator<<(from_input text);
     output& operator<<(int value);
     output& operator<<(double value);
     void flush();
@@ -22,6 +30,7 @@ public:
 
 private:
     void put(const char* bytes, std::size_t size);
+    bool to_terminal();
 
     char pending_[8192];
     std::size_t used_ = 0;

@@ -1,29 +1,19 @@
 #include "terminal/typed_ahead.h"
 
+#include "terminal/shown_text.h"
+
 namespace terminal {
 
 namespace {
 
-// Control characters are shown as ^X when ECHOCTL says so, as the
-// terminal's own echo does; a line end and a tab as themselves.
-bool shown_as_caret(unsigned char byte, const termios& mode)
+// A line end echoes as itself; every other control character as ^X, so
+// that keys typed ahead never act on the terminal.
+void echo_byte(std::string& echo, unsigned char byte)
 {
-    return (byte < 0x20 || byte == 0x7f) && byte != '\n' && byte != '\t' && (mode.c_lflag & ECHOCTL);
-}
-
-void echo_byte(std::string& echo, unsigned char byte, const termios& mode)
-{
-    if (shown_as_caret(byte, mode)) {
-        echo += '^';
-        echo += static_cast<char>(byte ^ 0x40);
-        return;
-    }
-    echo += static_cast<char>(byte);
-}
-
-std::size_t echo_width(unsigned char byte, const termios& mode)
-{
-    return shown_as_caret(byte, mode) ? 2 : 1;
+    if (byte == '\n')
+        echo += '\n';
+    else
+        append_shown(echo, byte);
 }
 
 // Takes back the last byte typed, and its echo as ECHOE does.
@@ -32,7 +22,7 @@ void erase_last(typed_ahead& got, const termios& mode)
     unsigned char erased = static_cast<unsigned char>(got.line.back());
     got.line.pop_back();
     if ((mode.c_lflag & ECHO) && (mode.c_lflag & ECHOE))
-        for (std::size_t k = echo_width(erased, mode); k > 0; k--)
+        for (std::size_t k = shown_as_caret(erased) ? 2 : 1; k > 0; k--)
             got.echo += "\b \b";
 }
 
@@ -67,7 +57,7 @@ typed_ahead as_line_mode_would_take(std::span<const unsigned char> bytes, const 
         if (byte == '\n')
             line_start = got.line.size();
         if (echo || (byte == '\n' && (mode.c_lflag & ECHONL)))
-            echo_byte(got.echo, byte, mode);
+            echo_byte(got.echo, byte);
     }
     return got;
 }

@@ -17,8 +17,8 @@ struct typed_ahead {
 // `bytes` arrived in the key wait's mode, so the terminal neither echoed
 // them nor translated their line ends; `mode` is the terminal's own mode.
 // Enter becomes a line end as ICRNL, INLCR and IGNCR say, the erase and
-// kill characters edit what was typed ahead, and the echo follows ECHO,
-// ECHOE and ECHOCTL.
+// kill characters edit what was typed ahead, and the echo follows ECHO
+// and ECHOE, control characters always shown as ^X.
 typed_ahead as_line_mode_would_take(std::span<const unsigned char> bytes, const termios& mode);
 
 }  // namespace terminal
