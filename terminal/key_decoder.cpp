@@ -270,7 +270,7 @@ decoded decode_csi(std::span<const unsigned char> bytes)
             return need_more();
         if (bytes[3] >= 'A' && bytes[3] <= 'E')
             return press(4, static_cast<key>(static_cast<int>(f1) + (bytes[3] - 'A')));
-        return skip(4);
+        return skip(bytes[3] >= 0x40 && bytes[3] <= 0x7e ? 4 : 3);
     }
 
     std::size_t end = 2;
@@ -320,6 +320,8 @@ decoded decode_ss3(std::span<const unsigned char> bytes)
         end++;
     if (end == bytes.size())
         return end >= longest_sequence ? skip(end) : need_more();
+    if (bytes[end] < 0x40 || bytes[end] > 0x7e)
+        return skip(end);  // not a sequence after all: drop what was read of it
     parameters p = parse_parameters(bytes.subspan(2, end - 2));
     if (const final_key* f = find(ss3_finals, &final_key::final, bytes[end]))
         return press(end + 1, f->which, f->modifiers | modifiers_of(p[0]));

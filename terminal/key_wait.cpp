@@ -1,5 +1,6 @@
 #include "terminal/key_wait.h"
 
+#include "terminal/line_source.h"
 #include "terminal/output.h"
 
 namespace terminal {
@@ -18,6 +19,8 @@ int getch()
         return code;
     }
     cout.flush();
+    // A paste thrown away (the table full) must not decide.
+    input.finish_discard();
     key_code code = wait_for_one_key();
     if (code.first == 0)
         second_code = code.second;

@@ -15,6 +15,7 @@ bool line_source::fill()
     // Whatever the dialogue has written is out before the program may wait
     // for the operator's answer to it.
     cout.flush();
+    finish_discard();
     long got = read_input(fd_, chunk_, sizeof chunk_);
     if (got == 0 && interactive()) {
         end_key_ = true;
@@ -69,6 +70,15 @@ void line_source::discard_typed_ahead()
     }
     at_line_start_ = true;
     discard_terminal_input(fd_);
+    discarding_ = true;
+}
+
+void line_source::finish_discard()
+{
+    if (!discarding_)
+        return;
+    discarding_ = false;
+    discard_terminal_input_until_quiet(fd_, quiet_after_discard_ms);
 }
 
 void line_source::type_ahead(const char* bytes, std::size_t size)

@@ -28,8 +28,13 @@ public:
     void begin_answer();
     // At a terminal, throws away what the operator typed ahead: the rest of
     // the line being read and every line typed but not read yet, all meant
-    // for prompts that come later. A script keeps every byte.
+    // for prompts that come later, and the rest of a paste still arriving:
+    // the next read of the terminal (a reader's, or the key wait's) first
+    // lets it go quiet. A script keeps every byte.
     void discard_typed_ahead();
+    // Ends a discard: throws away what arrives until the terminal has been
+    // quiet for `quiet_after_discard_ms`.
+    void finish_discard();
     // Bytes typed at the terminal that another reader took from it (the key
     // wait): they come next, after what has been read and not yet taken.
     void type_ahead(const char* bytes, std::size_t size);
@@ -50,6 +55,7 @@ private:
     std::size_t size_ = 0;
     bool ended_ = false;        // for good
     bool end_key_ = false;      // the end-of-input key, until the next answer
+    bool discarding_ = false;   // until the terminal is quiet
     bool at_line_start_ = true;
     long line_ = 1;
     int interactive_ = -1;  // unknown until asked
@@ -66,5 +72,14 @@ long read_input(int fd, unsigned char* bytes, std::size_t size);
 bool input_is_terminal(int fd);
 // Throws away what was typed at the terminal and not read yet.
 void discard_terminal_input(int fd);
+// Throws away what arrives at the terminal until it has been quiet for
+// `ms` milliseconds, or it cannot be read.
+void discard_terminal_input_until_quiet(int fd, int ms);
+
+// How long the terminal must be quiet before a discard ends. Longer than
+// the gaps inside a paste, which over ssh arrives in bursts up to a round
+// trip apart (under 300 ms even between continents), and shorter than anyone
+// takes to read a message and start typing the answer again.
+inline constexpr int quiet_after_discard_ms = 400;
 
 }  // namespace terminal

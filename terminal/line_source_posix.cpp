@@ -1,6 +1,7 @@
 #include "terminal/line_source.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -24,6 +25,24 @@ bool input_is_terminal(int fd)
 void discard_terminal_input(int fd)
 {
     ::tcflush(fd, TCIFLUSH);
+}
+
+void discard_terminal_input_until_quiet(int fd, int ms)
+{
+    for (;;) {
+        pollfd ready{fd, POLLIN, 0};
+        int events = ::poll(&ready, 1, ms);
+        if (events < 0 && errno == EINTR)
+            continue;
+        if (events <= 0)
+            break;
+        // Read rather than flushed, so that an input that stays readable
+        // (its end reached) ends the discard.
+        unsigned char chunk[4096];
+        if (read_input(fd, chunk, sizeof chunk) <= 0)
+            break;
+    }
+    discard_terminal_input(fd);  // a line begun and not ended meanwhile
 }
 
 }  // namespace terminal

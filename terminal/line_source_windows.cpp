@@ -44,4 +44,14 @@ void discard_terminal_input(int fd)
     ::FlushConsoleInputBuffer(handle_of(fd));
 }
 
+// The console's input is signalled by every event it holds, key releases
+// and focus changes included, so each is flushed rather than read.
+void discard_terminal_input_until_quiet(int fd, int ms)
+{
+    HANDLE in = handle_of(fd);
+    do
+        ::FlushConsoleInputBuffer(in);
+    while (::WaitForSingleObject(in, static_cast<DWORD>(ms)) == WAIT_OBJECT_0);
+}
+
 }  // namespace terminal

@@ -85,15 +85,17 @@ TEST(operator_at_a_terminal, name_waits_for_a_fresh_line_and_a_refused_answer_is
     ASSERT_TRUE(tty.wait_for("Entre com o codigo do funcionario:\t"));
     tty.type("7\r");
     ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));
-    EXPECT_TRUE(tty.quiet_for(300)) << "the name prompt did not wait: " << tty.screen();
+    EXPECT_TRUE(tty.wait_reading_input()) << "the name prompt did not wait: " << tty.screen();
     tty.type("Joao Maria da Silva Pereira Santos\r");
     ASSERT_TRUE(tty.wait_for("Nome longo demais: digite no maximo 24 bytes (uma letra acentuada ocupa dois)."));
     ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << "the name was not asked again";
+    ASSERT_TRUE(tty.wait_reading_input());
     tty.type("Joao\r");
     ASSERT_TRUE(tty.wait_for("Salario:\t"));
     tty.type("1000 abc 5\r");
     ASSERT_TRUE(tty.wait_for("Valor invalido: digite um numero."));
     ASSERT_TRUE(tty.wait_for("Horas extras diurnas:\t")) << "the refused prompt was not asked again";
+    ASSERT_TRUE(tty.wait_reading_input());
     tty.type("10 5 2 3 50\r");
     ASSERT_TRUE(tty.wait_for("Digite um numero negativo para SAIR:\t"));
     tty.type("-1\r");

@@ -92,7 +92,7 @@ void refuse_at(pty_session& tty, const prompt_case& p, const std::string& bad, w
     }
     ASSERT_TRUE(tty.wait_for(advice)) << tty.screen();
     ASSERT_TRUE(tty.wait_for(p.prompt)) << "not asked again: " << tty.screen();
-    EXPECT_TRUE(tty.quiet_for(200)) << "the prompt asked again did not wait: " << tty.screen();
+    ASSERT_TRUE(tty.wait_reading_input()) << "the prompt asked again did not wait: " << tty.screen();
 }
 
 // Ends the session with Ana's remaining answers and Enter at the key wait.
@@ -203,6 +203,28 @@ INSTANTIATE_TEST_SUITE_P(
                       end_key_case{"decimal", "1\rBia\r", "Salario:\t", true},
                       end_key_case{"whole", "1\rBia\r1000\r", "Horas extras diurnas:\t", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Over a slow link a paste arrives in bursts; the refusal of an answer in
+// the first must throw away the bursts still to come, and then take what
+// the operator types.
+TEST(typed_session, the_rest_of_a_paste_arriving_after_a_refusal_is_thrown_away)
+{
+    pty_session tty(PAYROLL_PROGRAM, testing_support::delayed(testing_support::plain_terminal, 100));
+    ASSERT_TRUE(tty.wait_for(first_code));
+    tty.type("1\rAna\r2000 x 0 0 0 0\r");  // refused at the daytime hours
+    tty.type_after(150, "0 0 0 0 0\r2\rZed\r");
+    tty.type_after(300, "3000 0 0 0 0 0\r-1\r");
+    ASSERT_TRUE(tty.wait_for(not_a_number)) << tty.screen();
+    ASSERT_TRUE(tty.wait_reading_input(10000)) << tty.screen();
+    tty.type("0 0 0 0 0\r-1\r");
+    ASSERT_TRUE(tty.wait_for("Salario LIQUIDO:\t1580\r\n")) << tty.screen();
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.type("\r");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_EQ(1u, occurrences(tty.screen(), ana_statement)) << tty.screen();
+    EXPECT_EQ(0u, occurrences(tty.screen(), "Nome:          \t\tZed")) << tty.screen();
+    EXPECT_EQ(1u, occurrences(tty.screen(), not_a_number)) << tty.screen();
+}
 
 TEST(typed_session, a_paste_past_the_full_table_is_thrown_away_and_the_key_waits)
 {

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -136,9 +137,9 @@ void pty_session::answer_queries()
         scanned_ = std::max(scanned_, screen_.size() + 1 - longest);
 }
 
-void pty_session::send(const std::string& bytes)
+void pty_session::send(const std::string& bytes, int later_ms)
 {
-    auto due = std::chrono::steady_clock::now();
+    auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(later_ms);
     if (terminal_.delay_ms > 0 && answers_given_ >= terminal_.delay_from_answer)
         due += std::chrono::milliseconds(terminal_.delay_ms);
     to_send_.emplace_back(due, bytes);
@@ -180,6 +181,12 @@ void pty_session::type(const std::string& bytes)
 {
     std::lock_guard<std::mutex> hold(lock_);
     send(bytes);
+}
+
+void pty_session::type_after(int ms, const std::string& bytes)
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    send(bytes, ms);
 }
 
 std::string pty_session::screen() const
@@ -263,6 +270,22 @@ void pty_session::signal(int number)
     pid_t target = program();
     if (target > 1)
         ::kill(target, number);
+}
+
+bool pty_session::wait_reading_input(int timeout_ms)
+{
+    // The system call it is in, and its first argument: read, on
+    // descriptor 0.
+    const std::string reading = std::to_string(SYS_read) + " 0x0 ";
+    for (int waited = 0; waited < timeout_ms; waited += 2) {
+        std::ifstream call("/proc/" + std::to_string(program()) + "/syscall");
+        std::string line;
+        std::getline(call, line);
+        if (line.compare(0, reading.size(), reading) == 0)
+            return true;
+        ::usleep(2000);
+    }
+    return false;
 }
 
 bool pty_session::wait_stopped(int timeout_ms)

@@ -78,6 +78,8 @@ public:
     pty_session& operator=(const pty_session&) = delete;
 
     void type(const std::string& bytes);
+    // The same, `ms` milliseconds from now: a paste that arrives in parts.
+    void type_after(int ms, const std::string& bytes);
     // Waits until `text` has appeared after the part already matched by an
     // earlier wait; false when it has not come within the time, or at once
     // when the program has shown more than any test expects (a prompt asked
@@ -95,6 +97,9 @@ public:
     // Waits until the terminal is in the key wait's mode (no line editing),
     // or out of it again; false when that does not happen in time.
     bool wait_for_key_mode(bool in_key_mode, int timeout_ms = 5000);
+    // Waits until the program is blocked reading its standard input: it
+    // waits for the operator's answer, and takes whatever is typed next.
+    bool wait_reading_input(int timeout_ms = 5000);
     // Sends a signal to the program (not to the shell-like parent running it).
     void signal(int number);
     // Waits for the program to stop on a stop signal.
@@ -104,7 +109,7 @@ private:
     void read_all();
     void send_all();
     void answer_queries();             // with lock_ held
-    void send(const std::string& bytes);  // with lock_ held
+    void send(const std::string& bytes, int later_ms = 0);  // with lock_ held
     pid_t program() const;
 
     int master_ = -1;
