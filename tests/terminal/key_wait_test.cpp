@@ -2,6 +2,7 @@
 // to a distant host does, played by a pseudo-terminal that answers as real
 // terminals do: the reports are found, the answers are never keys, and no
 // key typed ahead is lost, replayed or left untranslated.
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -177,6 +178,59 @@ TEST(key_wait, lines_typed_ahead_of_the_wait_answer_the_next_prompt_once)
     ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
     EXPECT_EQ(1u, occurrences(tty.screen(), "Salario LIQUIDO:\t1580"));
 }
+
+// Keys typed a few milliseconds apart, one to three at a time, from the
+// continue key on: some arrive with the key, some around the switch back,
+// the rest in the line mode. Each must reach the next prompts once, in
+// order, with Enter as a line end, and be echoed once.
+struct stream_case {
+    const char* name;
+    fake_terminal terminal;
+    int gap_ms;
+};
+
+void PrintTo(const stream_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class typed_through_the_switch_back : public ::testing::TestWithParam<stream_case> {};
+
+TEST_P(typed_through_the_switch_back, every_key_arrives_once_in_order_and_translated)
+{
+    const stream_case& c = GetParam();
+    pty_session tty(PAYROLL_PROGRAM, c.terminal);
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
+    const std::string keys = "17\rAna\r2000 0 0 0 0 0\r-1\r";
+    for (std::size_t at = 0, burst = 3; at < keys.size(); at += burst, burst = burst % 3 + 1)
+        tty.type_after(static_cast<int>(at) * c.gap_ms, keys.substr(at, burst));
+    ASSERT_TRUE(tty.wait_for("Salario LIQUIDO:\t1580\r\n")) << testing::PrintToString(tty.screen());
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.type("\r");
+    EXPECT_EQ(0, tty.wait_exit());
+    std::string screen = tty.screen();
+    EXPECT_EQ(1u, occurrences(screen, "Salario LIQUIDO:\t1580\r\n")) << testing::PrintToString(screen);
+    EXPECT_EQ(0u, occurrences(screen, "invalido")) << testing::PrintToString(screen);
+
+    // What the screen shows of the keys, wherever the prompts fell among
+    // them: from the end of the first entry to the statement.
+    std::size_t from = screen.find("-1\r\n") + 4;
+    std::string echo = without_sequences(screen.substr(from, screen.find("\r\nNome:          ") - from));
+    for (const char* prompt : {"\r\nEntre com o codigo do funcionario: OU\r\nDigite um numero negativo para SAIR:\t",
+                               "\r\nEntre com o codigo do funcionario:\t", "\r\nNome do funcionario:\t",
+                               "\r\nSalario:\t", "\r\nHoras extras diurnas:\t", "\r\nHoras extras noturnas:\t",
+                               "\r\nNumero de dapendentes:\t", "\r\nNumero de faltas:\t", "\r\nvalor dos vales:\t"})
+        for (std::size_t at = echo.find(prompt); at != std::string::npos; at = echo.find(prompt))
+            echo.erase(at, std::strlen(prompt));
+    EXPECT_EQ("7\r\nAna\r\n2000 0 0 0 0 0\r\n-1\r\n", echo) << testing::PrintToString(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    gaps, typed_through_the_switch_back,
+    ::testing::Values(stream_case{"plain_1_ms", primary_only, 1}, stream_case{"plain_3_ms", primary_only, 3},
+                      stream_case{"plain_7_ms", primary_only, 7}, stream_case{"xterm_1_ms", xterm, 1},
+                      stream_case{"xterm_3_ms", xterm, 3}, stream_case{"xterm_7_ms", xterm, 7}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(key_wait, a_silent_terminal_is_asked_once_per_run)
 {
