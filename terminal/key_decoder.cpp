@@ -1,5 +1,7 @@
 #include "terminal/key_decoder.h"
 
+#include <string_view>
+
 #include "terminal/terminal_answers.h"
 
 namespace terminal {
@@ -46,10 +48,12 @@ constexpr character_key character_keys[] = {
 };
 
 // Control characters as the terminal sends them for Ctrl with a key. Where
-// two keys send the same byte the likelier one is listed; in every such
-// pair both keys have the same code in the table (Tab and Ctrl+I are 9,
-// Enter and Ctrl+M 13, Ctrl+J and Ctrl+Enter 10, Escape and Ctrl+[ 27), but
-// for 0, which is Ctrl+Space here rather than the rarer Ctrl+2.
+// two keys send the same byte the likelier one is listed; in most such
+// pairs both keys have the same code in the table (Tab and Ctrl+I are 9,
+// Enter and Ctrl+M 13, Ctrl+J and Ctrl+Enter 10, Escape and Ctrl+[ 27).
+// Not so for 0, which is Ctrl+Space here rather than the rarer Ctrl+2, and
+// for 31, which xterm, kitty, st and mlterm send for Ctrl+/ and Ctrl+7 (no
+// code: passed over) and only urxvt for Ctrl+- as well.
 struct control_key {
     unsigned char byte;
     key which;
@@ -59,7 +63,7 @@ struct control_key {
 constexpr control_key control_keys[] = {
     {0x00, space, ctrl},       {0x09, tab, 0},           {0x0a, j, ctrl},
     {0x0d, enter, 0},          {0x1b, escape, 0},        {0x1c, backslash, ctrl},
-    {0x1d, right_bracket, ctrl}, {0x1e, digit_6, ctrl},  {0x1f, minus, ctrl},
+    {0x1d, right_bracket, ctrl}, {0x1e, digit_6, ctrl},  {0x1f, slash, ctrl},
 };
 
 // The final byte of CSI and SS3 sequences: xterm and the terminals that
@@ -88,6 +92,19 @@ constexpr final_key ss3_finals[] = {
     {'n', keypad_decimal, 0}, {'o', keypad_divide, 0}, {'p', keypad_0, 0}, {'q', keypad_1, 0},
     {'r', keypad_2, 0}, {'s', keypad_3, 0}, {'t', keypad_4, 0}, {'u', keypad_5, 0},
     {'v', keypad_6, 0}, {'w', keypad_7, 0}, {'x', keypad_8, 0}, {'y', keypad_9, 0},
+};
+
+// Whole CSI sequences, parameters and final byte, that some terminals send
+// for a key outside the usual forms: st's editing keys.
+struct whole_sequence {
+    const char* sequence;  // after ESC [
+    key which;
+    unsigned modifiers;
+};
+
+constexpr whole_sequence whole_sequences[] = {
+    {"4h", insert, 0},      {"L", insert, ctrl},      {"P", delete_key, 0},
+    {"M", delete_key, ctrl}, {"2J", home, shift},
 };
 
 // The number of CSI n ~ sequences.
@@ -298,6 +315,10 @@ decoded decode_csi(std::span<const unsigned char> bytes)
     }
     if (final == '~' && p[0] == 27 && p.count == 3)
         return decode_coded_key(length, p[2], p[1], 0);
+    std::string_view sequence(reinterpret_cast<const char*>(bytes.data()) + 2, length - 2);
+    for (const whole_sequence& w : whole_sequences)
+        if (sequence == w.sequence)
+            return press(length, w.which, w.modifiers);
     unsigned modifiers = modifiers_of(p[1]);
 
     if (final == '~' || final == '$' || final == '^' || final == '@') {

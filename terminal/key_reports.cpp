@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "terminal/output.h"
 #include "terminal/terminal_answers.h"
@@ -44,10 +45,15 @@ void record(answers& got, const terminal_answer& a)
     }
 }
 
+// The queries go between a save and a restore of the cursor (ESC 7, ESC 8),
+// which every terminal understands: one that takes a query for something
+// else leaves no trace. st reads the flags query CSI ? u as "restore the
+// cursor", which would otherwise move it to the top of the screen.
 answers exchange(int tty, const char* queries, byte_source& source, wait_bytes& bytes, std::size_t& from,
                  const decoder_setup& setup)
 {
-    write_fully(tty, queries, std::strlen(queries));
+    std::string saved = std::string("\x1b" "7") + queries + "\x1b" "8";
+    write_fully(tty, saved.data(), saved.size());
     return read_answers(source, bytes, from, setup);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -51,6 +52,34 @@ inline const std::vector<key_press_case> common_keys = {
     {"F10", "0 68"}, {"F11", "0 133"}, {"F12", "0 134"}, {"shift+F1", "0 84"}, {"ctrl+F1", "0 94"},
     {"alt+F1", "0 104"}, {"ctrl+F12", "0 138"},
     {"Shift_L", ""}, {"Control_L", ""}, {"Alt_L", ""}, {"Pause", ""}, {"Scroll_Lock", ""},
+};
+
+// Every key the fixtures of the terminals record: the common ones, and the
+// keypad's Enter and operators, alone and with modifiers.
+inline std::vector<key_press_case> recorded_keys_of()
+{
+    std::vector<key_press_case> keys = common_keys;
+    keys.insert(keys.end(), {{"KP_Enter", "13"}, {"KP_Add", "43"}, {"ctrl+KP_Multiply", "0 150"},
+                             {"alt+KP_Add", "0 78"}, {"shift+Insert", "0 82"}, {"ctrl+Insert", "0 146"}});
+    return keys;
+}
+inline const std::vector<key_press_case> recorded_keys = recorded_keys_of();
+
+// How each terminal emulator is started with a command: its argv up to the
+// command, {title} standing for the title that finds its window. tmux and
+// screen run inside xterm, as over ssh from it.
+inline const std::map<std::string, std::vector<std::string>> emulators = {
+    {"xterm", {"xterm", "-xrm", "XTerm*omitTranslation: fullscreen", "-title", "{title}", "-e"}},
+    {"kitty", {"env", "LIBGL_ALWAYS_SOFTWARE=1", "kitty", "--config", "NONE", "-o", "clear_all_shortcuts=yes",
+               "--title", "{title}"}},
+    {"st", {"st", "-t", "{title}", "-e"}},
+    {"urxvt", {"urxvt", "-title", "{title}", "-e"}},
+    {"mlterm", {"mlterm", "--title", "{title}", "-e"}},
+    {"pterm", {"pterm", "-title", "{title}", "-e"}},
+    {"alacritty", {"env", "LIBGL_ALWAYS_SOFTWARE=1", "alacritty", "--title", "{title}", "-e"}},
+    {"lxterminal", {"lxterminal", "--no-remote", "-t", "{title}", "-e"}},
+    {"tmux", {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-tests", "-f", "/dev/null", "new-session"}},
+    {"screen", {"xterm", "-title", "{title}", "-e", "screen", "-c", "/dev/null"}},
 };
 
 // The lines keycodes has shown after its header.

@@ -23,12 +23,16 @@ std::string bytes(const char (&literal)[size])
 }
 
 // The text without the control sequences a program sends its terminal (CSI
-// sequences such as the key report switches): what a reader of the screen
-// sees of it.
+// sequences such as the key report switches, and the cursor's save and
+// restore, ESC 7 and ESC 8): what a reader of the screen sees of it.
 inline std::string without_sequences(const std::string& text)
 {
     std::string seen;
     for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, 2, "\x1b" "7") == 0 || text.compare(at, 2, "\x1b" "8") == 0) {
+            at += 2;
+            continue;
+        }
         if (text.compare(at, 2, "\x1b[") != 0) {
             seen += text[at++];
             continue;

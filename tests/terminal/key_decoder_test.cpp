@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(characters, sequences, ::testing::Values(
     sequence_case{"ctrl_backslash", "\x1c", 28, -1},
     sequence_case{"ctrl_right_bracket", "\x1d", 29, -1},
     sequence_case{"ctrl_6", "\x1e", 30, -1},
-    sequence_case{"ctrl_minus", "\x1f", 31, -1},
+    sequence_case{"ctrl_slash_or_7", "\x1f", -1, -1},
     sequence_case{"ctrl_space", std::string(1, '\0'), 0, 57},
     sequence_case{"backspace_as_erase", "\x7f", 8, -1},
     sequence_case{"ctrl_backspace", "\x08", 127, -1},

@@ -1,0 +1,104 @@
+// Records what a terminal emulator sends for every key of the table, with
+// real key presses on a virtual display, into a fixture that the decoder's
+// tests read: record_key_fixtures TERMINAL FILE. Each key is followed by a
+// press of z, whose byte marks where the key's bytes end.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "emulators/key_presses.h"
+#include "support/x_session.h"
+
+using testing_support::file_text;
+
+namespace {
+
+std::string hex(const std::string& bytes)
+{
+    std::string text;
+    char digits[4];
+    for (unsigned char byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%s%02x", text.empty() ? "" : " ", byte);
+        text += digits;
+    }
+    return text;
+}
+
+// Waits for the marker after what has been taken of the recording.
+bool wait_for_marker(const std::string& raw, std::size_t taken, std::string& bytes)
+{
+    for (int waited = 0; waited < 3000; waited += 10) {
+        bytes = file_text(raw).substr(taken);
+        if (bytes.find('z') != std::string::npos)
+            return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 || !emulator_tests::emulators.count(argv[1])) {
+        std::fprintf(stderr, "usage: record_key_fixtures TERMINAL RECORDER FILE\n");
+        return 2;
+    }
+    testing_support::x_session x;
+    if (!x.problem().empty()) {
+        std::fprintf(stderr, "%s\n", x.problem().c_str());
+        return 1;
+    }
+    char name[] = "/tmp/payroll-record-XXXXXX";
+    std::string raw = std::string(::mkdtemp(name)) + "/raw";
+    if (!x.start(emulator_tests::emulators.at(argv[1]), std::string(argv[2]) + " " + raw)) {
+        std::fprintf(stderr, "%s\n", x.problem().c_str());
+        return 1;
+    }
+    std::ofstream fixture(argv[3]);
+    fixture << "# What " << argv[1] << " sends for each key, pressed for real: the keys as xdotool names\n"
+            << "# them, a tab, the bytes in hexadecimal (none: the terminal sends nothing), and a\n"
+            << "# third column when the terminal takes the key for itself, or when its bytes read\n"
+            << "# as another key by choice.\n";
+    std::size_t taken = 0;
+    // A multiplexer's prefix key takes the key after it as a command of its
+    // own: it is not pressed.
+    const std::string prefix = std::string(argv[1]) == "tmux" ? "ctrl+b" : std::string(argv[1]) == "screen" ? "ctrl+a" : "";
+    for (const emulator_tests::key_press_case& c : emulator_tests::recorded_keys) {
+        if (c.keys == prefix) {
+            fixture << c.keys << "\t\ttaken by the terminal: its prefix key\n";
+            continue;
+        }
+        if (!x.wait_for_key_wait()) {
+            std::fprintf(stderr, "the recorder does not wait\n");
+            return 1;
+        }
+        x.press(c.keys);
+        x.press("z");
+        std::string bytes;
+        if (!wait_for_marker(raw, taken, bytes)) {
+            // The terminal took the key for itself (a menu, a shortcut):
+            // Escape gives the keyboard back to the recorder.
+            x.press("Escape");
+            x.press("z");
+            if (!wait_for_marker(raw, taken, bytes)) {
+                std::fprintf(stderr, "the marker never came after %s\n", c.keys);
+                return 1;
+            }
+            fixture << c.keys << "\t\ttaken by the terminal\n";
+        } else {
+            fixture << c.keys << '\t' << hex(bytes.substr(0, bytes.find('z'))) << '\n';
+        }
+        taken += bytes.find('z') + 1;
+        if (bytes.find('z') + 1 != bytes.size()) {
+            std::fprintf(stderr, "more than a marker after %s\n", c.keys);
+            return 1;
+        }
+    }
+    x.close_terminal();
+    ::unlink(raw.c_str());
+    ::rmdir(raw.substr(0, raw.rfind('/')).c_str());
+    return 0;
+}

@@ -1,0 +1,89 @@
+// The program in the terminals operators use, on a virtual display with
+// real key presses: the key wait leaves the cursor where it was, and a few
+// keys of every kind give the table's codes.
+#include <string>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "emulators/key_presses.h"
+#include "support/x_session.h"
+
+using testing_support::file_text;
+using testing_support::wait_for_file_text;
+
+namespace {
+
+struct terminal_case {
+    const char* name;
+    const char* program;  // what must be installed
+    const char* package;
+};
+
+void PrintTo(const terminal_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class in_terminal : public ::testing::TestWithParam<terminal_case> {
+protected:
+    void SetUp() override
+    {
+        const terminal_case& c = GetParam();
+        ASSERT_EQ(0, ::access(c.program, X_OK)) << c.name << " is missing: install the Debian package " << c.package;
+        ASSERT_EQ("", x.problem());
+        char name[] = "/tmp/payroll-terminal-XXXXXX";
+        directory = ::mkdtemp(name);
+    }
+    void TearDown() override
+    {
+        x.close_terminal();
+        for (const char* file : {"/cursor", "/status", "/out"})
+            ::unlink((directory + file).c_str());
+        ::rmdir(directory.c_str());
+    }
+
+    testing_support::x_session x;
+    std::string directory;
+};
+
+TEST_P(in_terminal, a_key_wait_leaves_the_cursor_where_it_was)
+{
+    std::string cursor = directory + "/cursor", status = directory + "/status";
+    std::string where = std::string(CURSOR_POSITION_PROGRAM) + " " + cursor;
+    // Nothing is written but what the wait sends the terminal.
+    ASSERT_TRUE(x.start(emulator_tests::emulators.at(GetParam().name),
+                        "printf 'x\\n\\n    '; " + where + "; printf -- '-1\\n' | " + PAYROLL_PROGRAM +
+                            " > /dev/null; echo $? > " + status + "; " + where))
+        << x.problem();
+    ASSERT_TRUE(x.wait_for_key_wait()) << file_text(cursor);
+    x.press("Return");
+    ASSERT_TRUE(wait_for_file_text(status, "\n")) << "the program did not end";
+    EXPECT_EQ("0\n", file_text(status));
+    ASSERT_TRUE(wait_for_file_text(cursor, "\n", 10000));
+    for (int waited = 0; waited < 10000 && testing_support::occurrences(file_text(cursor), "\n") < 2; waited += 20)
+        ::usleep(20000);
+    std::string positions = file_text(cursor);
+    std::size_t first_end = positions.find('\n');
+    ASSERT_NE(std::string::npos, positions.find('\n', first_end + 1)) << positions;
+    EXPECT_EQ(positions.substr(0, first_end + 1), positions.substr(first_end + 1)) << "before, then after the wait";
+}
+
+TEST_P(in_terminal, keys_of_every_kind_give_the_codes_of_the_table)
+{
+    emulator_tests::expect_key_table(x, emulator_tests::emulators.at(GetParam().name),
+                                     {{"a", "97"}, {"shift+a", "65"}, {"ctrl+a", "1"}, {"Escape", "27"},
+                                      {"Up", "0 72"}, {"F5", "0 63"}, {"Insert", "0 82"}, {"Delete", "0 83"},
+                                      {"Pause", ""}},
+                                     "simples");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    operators_use, in_terminal,
+    ::testing::Values(terminal_case{"st", "/usr/bin/st", "stterm"},
+                      terminal_case{"urxvt", "/usr/bin/urxvt", "rxvt-unicode"},
+                      terminal_case{"lxterminal", "/usr/bin/lxterminal", "lxterminal"},
+                      terminal_case{"tmux", "/usr/bin/tmux", "tmux"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
