@@ -1,5 +1,7 @@
 // Shows the codes the key wait gives for each key pressed, so an operator
 // can see what the program makes of their terminal.
+#include <string>
+
 #include "terminal/command_line.h"
 #include "terminal/key_wait.h"
 #include "terminal/output.h"
@@ -38,8 +40,14 @@ int main(int argc, char** argv)
     if (int status = terminal::answer_command_line(argc, argv, about); status >= 0)
         return status;
     terminal::key_reports reports = terminal::terminal_key_reports();
-    cout << "keycodes: cada tecla mostra os codigos que getch devolve.\n"
-         << "Modo do teclado: " << described(reports) << "\n"
+    std::string name = terminal::terminal_name();
+    cout << "keycodes: cada tecla mostra os codigos que getch devolve.\n";
+    // The name comes from the terminal: shown, never obeyed.
+    if (name.empty())
+        cout << "Terminal: nao se identificou\n";
+    else
+        cout << "Terminal: " << terminal::from_input{name.c_str()} << "\n";
+    cout << "Modo do teclado: " << described(reports) << "\n"
          << "Ctrl+C duas vezes seguidas termina.\n";
     int previous = -2;
     for (;;) {

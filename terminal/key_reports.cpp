@@ -25,6 +25,8 @@ constexpr char kitty_off[] = "\x1b[<u";
 // mode (so Ctrl with a keypad operator is told apart); each is asked for
 // first, to be put back as it was.
 constexpr char xterm_on[] = "\x1b[>4;2m\x1b[?1036h\x1b[?66h";
+constexpr char tmux_on[] = "\x1b[>4;2m";
+constexpr char tmux_off[] = "\x1b[>4m";
 constexpr int meta_sends_escape = 1036;
 constexpr int application_keypad = 66;
 
@@ -69,6 +71,11 @@ answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, 
             wait_unit unit = classify(bytes.held().subspan(from), !quiet, setup);
             if (unit.kind == wait_unit::incomplete)
                 break;
+            if (unit.kind == wait_unit::answer && unit.reply.kind == terminal_answer::version) {
+                // DCS > | text ST
+                auto text = bytes.held().subspan(from + 4, unit.length - 6);
+                got.version.assign(text.begin(), text.end());
+            }
             from += unit.length;
             if (unit.kind == wait_unit::answer) {
                 if (unit.reply.kind == terminal_answer::primary_attributes)
@@ -86,7 +93,7 @@ answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, 
 
 const report_switches& find_key_reports(int tty, byte_source& source, wait_bytes& bytes, const decoder_setup& setup)
 {
-    static report_switches found{key_reports::plain, "", ""};
+    static report_switches found{key_reports::plain, "", "", ""};
     static bool asked = false;
     static char xterm_off[64];
     if (asked)
@@ -98,7 +105,7 @@ const report_switches& find_key_reports(int tty, byte_source& source, wait_bytes
     std::size_t from = 0;
     answers first = exchange(tty, "\x1b[?u\x1b[>0q\x1b[>c\x1b[c", source, bytes, from, setup);
     if (first.kitty) {
-        found = {key_reports::kitty, kitty_on, kitty_off};
+        found = {key_reports::kitty, kitty_on, kitty_off, first.version};
     } else if (first.xterm_version || first.terminal_id == 41) {
         // xterm (41 is its VT420 identity): ask for the settings the wait
         // changes. Without an answer, modifyOtherKeys goes back to xterm's
@@ -109,7 +116,15 @@ const report_switches& find_key_reports(int tty, byte_source& source, wait_bytes
             std::snprintf(level, sizeof level, ";%d", was.modify_other_keys);
         std::snprintf(xterm_off, sizeof xterm_off, "\x1b[>4%sm\x1b[?1036%c\x1b[?66%c", level,
                       was.meta_sends_escape == 1 ? 'h' : 'l', was.application_keypad == 1 ? 'h' : 'l');
-        found = {key_reports::modified_keys, xterm_on, xterm_off};
+        found = {key_reports::modified_keys, xterm_on, xterm_off, first.version};
+    } else if (first.version.starts_with("tmux ")) {
+        // tmux passes modified keys on as xterm does, when its
+        // extended-keys option is on and the program asks for them; with
+        // the option off it goes on sending the usual keys. Putting back
+        // means tmux's own default, since it does not say what it has.
+        found = {key_reports::modified_keys, tmux_on, tmux_off, first.version};
+    } else {
+        found.terminal = first.version;
     }
     return found;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 #include "terminal/byte_source.h"
 #include "terminal/key_decoder.h"
@@ -21,6 +22,7 @@ struct report_switches {
     key_reports reports;
     const char* on;
     const char* off;
+    std::string terminal;  // the name and version the terminal gave itself, if any
 };
 
 // Finds out, once per run, which reports the terminal `tty` (already in
@@ -36,6 +38,7 @@ struct answers {
     bool kitty = false;
     int terminal_id = -1;
     bool xterm_version = false;
+    std::string version;  // the text of the version answer: XTerm(379), kitty(0.26.5), tmux 3.3a
     int modify_other_keys = -1;
     int meta_sends_escape = 0;  // 1 set, 2 reset, 0 not known
     int application_keypad = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "terminal/key_reports.h"
 
 namespace terminal {
@@ -16,6 +18,9 @@ int getch();
 // How the terminal reports keys to getch (found once, by asking it); plain
 // when there is no terminal.
 key_reports terminal_key_reports();
+// The name and version the terminal gives itself when asked (XTerm(379),
+// tmux 3.3a); empty when it gives none, or there is no terminal.
+std::string terminal_name();
 
 // What getch waits for on each platform: one key with a code, its second
 // code too; {-1, -1} when there is no terminal, or its mode could not be

@@ -138,14 +138,31 @@ key_code wait_for_one_key()
     return restored ? code : key_code{-1, -1};
 }
 
-key_reports terminal_key_reports()
+namespace {
+
+// What the terminal said when asked how it reports keys.
+const report_switches* found_reports()
 {
     open_terminal t = open_for_wait();
     if (t.tty < 0)
-        return key_reports::plain;
+        return nullptr;
     leave_wait_mode();
     ::close(t.tty);
-    return t.reports->reports;
+    return t.reports;
+}
+
+}  // namespace
+
+key_reports terminal_key_reports()
+{
+    const report_switches* found = found_reports();
+    return found ? found->reports : key_reports::plain;
+}
+
+std::string terminal_name()
+{
+    const report_switches* found = found_reports();
+    return found ? found->terminal : "";
 }
 
 }  // namespace terminal

@@ -90,6 +90,11 @@ key_code wait_for_one_key()
     return restored ? code : key_code{-1, -1};
 }
 
+std::string terminal_name()
+{
+    return "";
+}
+
 key_reports terminal_key_reports()
 {
     HANDLE in = ::CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,

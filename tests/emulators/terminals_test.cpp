@@ -1,6 +1,7 @@
 // The program in the terminals operators use, on a virtual display with
 // real key presses: the key wait leaves the cursor where it was, and a few
 // keys of every kind give the table's codes.
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
@@ -76,6 +77,27 @@ TEST_P(in_terminal, keys_of_every_kind_give_the_codes_of_the_table)
                                       {"Up", "0 72"}, {"F5", "0 63"}, {"Insert", "0 82"}, {"Delete", "0 83"},
                                       {"Pause", ""}},
                                      "simples");
+}
+
+// With its extended-keys option on, tmux passes on the modified keys that
+// xterm reports to it, and the combinations the usual keys cannot tell
+// apart are exact inside tmux too.
+TEST(in_tmux, with_extended_keys_tells_modified_keys_apart)
+{
+    ASSERT_EQ(0, ::access("/usr/bin/tmux", X_OK)) << "tmux is missing: install the Debian package tmux";
+    testing_support::x_session x;
+    ASSERT_EQ("", x.problem());
+    char name[] = "/tmp/payroll-tmux-XXXXXX";
+    std::string config = std::string(::mkdtemp(name)) + "/tmux.conf";
+    std::ofstream(config) << "set -g extended-keys on\n";
+    emulator_tests::expect_key_table(x,
+                                     {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-extended-keys", "-f",
+                                      config, "new-session"},
+                                     {{"ctrl+1", ""}, {"ctrl+Return", "10"}, {"ctrl+semicolon", ""}, {"a", "97"},
+                                      {"ctrl+a", "1"}, {"shift+Tab", "0 15"}},
+                                     "teclas modificadas do xterm");
+    ::unlink(config.c_str());
+    ::rmdir(config.substr(0, config.rfind('/')).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
