@@ -1,21 +1,26 @@
 # A thin driver over CMake: the build lives in build/, the program is build/payroll.
 BUILD ?= build
+# The Windows programs' build, cross-built with mingw-w64; the tests run
+# them from there.
+WINDOWS_BUILD ?= build-windows
 CMAKE_FLAGS ?=
+CONFIGURE = cmake -S . -B $(BUILD) -DPAYROLL_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(CMAKE_FLAGS) >/dev/null
 
-.PHONY: all run test install package bench sanitize fuzz windows clean
+.PHONY: all run test install package bench sanitize fuzz windows windows-installer clean
 
 # Configuring every time is cheap, and finds a package installed since.
 all:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	$(CONFIGURE)
 	cmake --build $(BUILD) --parallel
 
 # Builds only the program, so that it starts in seconds on a fresh clone.
 run:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	$(CONFIGURE)
 	cmake --build $(BUILD) --parallel --target payroll
 	$(BUILD)/payroll
 
-test: all windows
+# The Windows programs are built by the suite itself, before their tests.
+test: all
 	cd $(BUILD) && ctest --output-on-failure
 
 # Speed and memory, measured (valgrind for the instruction count).
@@ -23,15 +28,18 @@ bench: all
 	cmake --build $(BUILD) --target bench one_line
 	$(BUILD)/bench $(BUILD)/payroll $(BUILD)/keycodes $(BUILD)/one_line
 
+# The programs and their documents only, not the test suite.
 PREFIX ?= /usr/local
-install: all
+install:
+	$(CONFIGURE)
+	cmake --build $(BUILD) --parallel --target payroll keycodes docs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # A Debian package (CPack; dpkg-shlibdeps from dpkg-dev finds its library
 # dependencies): $(BUILD)/payroll_VERSION_ARCH.deb.
 package:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
-	cmake --build $(BUILD) --parallel --target payroll keycodes
+	$(CONFIGURE)
+	cmake --build $(BUILD) --parallel --target payroll keycodes docs
 	cd $(BUILD) && cpack -G DEB
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -56,10 +64,14 @@ fuzz:
 
 # payroll.exe and keycodes.exe for Windows, cross-built with mingw-w64
 # (Debian: g++-mingw-w64-x86-64) and statically linked.
-WINDOWS_BUILD ?= build-windows
 windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-	cmake --build $(WINDOWS_BUILD) --parallel
+	cmake --build $(WINDOWS_BUILD) --parallel --target payroll keycodes
+
+# $(WINDOWS_BUILD)/payroll-VERSION-x64.msi, built with wixl (Debian: wixl).
+windows-installer:
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
+	cmake --build $(WINDOWS_BUILD) --parallel --target installer
 
 clean:
-	rm -rf build build-sanitize build-fuzz build-windows
+	rm -rf $(BUILD) build-sanitize build-fuzz $(WINDOWS_BUILD)

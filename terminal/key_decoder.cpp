@@ -279,7 +279,7 @@ decoded decode_coded_key(std::size_t length, int code, int modifier_parameter, i
     return skip(length);
 }
 
-decoded decode_csi(std::span<const unsigned char> bytes)
+decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& setup)
 {
     // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
     if (bytes.size() >= 3 && bytes[2] == '[') {
@@ -317,7 +317,7 @@ decoded decode_csi(std::span<const unsigned char> bytes)
         return decode_coded_key(length, p[2], p[1], 0);
     std::string_view sequence(reinterpret_cast<const char*>(bytes.data()) + 2, length - 2);
     for (const whole_sequence& w : whole_sequences)
-        if (sequence == w.sequence)
+        if (sequence == w.sequence && !setup.kitty_protocol)
             return press(length, w.which, w.modifiers);
     unsigned modifiers = modifiers_of(p[1]);
 
@@ -359,7 +359,7 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
         return press(1, escape);
 
     if (bytes[1] == '[' || bytes[1] == 'O') {
-        decoded sequence = bytes[1] == '[' ? decode_csi(bytes) : decode_ss3(bytes);
+        decoded sequence = bytes[1] == '[' ? decode_csi(bytes, setup) : decode_ss3(bytes);
         // A sequence cut short by the terminal's silence was Alt with [ or O.
         if (sequence.kind != decoded::need_more || more_may_come)
             return sequence;

@@ -24,6 +24,9 @@ struct decoded {
 // What the decoder must know of the terminal.
 struct decoder_setup {
     unsigned char erase;  // the byte the Backspace key sends (the terminal's erase character)
+    // The kitty keyboard protocol is on: CSI P is F1 there, and Delete in
+    // st, which sends it in its plain mode.
+    bool kitty_protocol = false;
 };
 
 // Turns the bytes a terminal sent into the first key press they hold.

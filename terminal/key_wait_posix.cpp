@@ -78,6 +78,7 @@ open_terminal open_for_wait()
     t.setup = {t.found.c_cc[VERASE]};
     terminal_device source(t.tty);
     t.reports = &find_key_reports(t.tty, source, held, t.setup);
+    t.setup.kitty_protocol = t.reports->reports == key_reports::kitty;
     return t;
 }
 

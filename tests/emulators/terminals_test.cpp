@@ -19,6 +19,7 @@ struct terminal_case {
     const char* name;
     const char* program;  // what must be installed
     const char* package;
+    const char* mode;     // as keycodes names it
 };
 
 void PrintTo(const terminal_case& c, std::ostream* os)
@@ -76,7 +77,7 @@ TEST_P(in_terminal, keys_of_every_kind_give_the_codes_of_the_table)
                                      {{"a", "97"}, {"shift+a", "65"}, {"ctrl+a", "1"}, {"Escape", "27"},
                                       {"Up", "0 72"}, {"F5", "0 63"}, {"Insert", "0 82"}, {"Delete", "0 83"},
                                       {"Pause", ""}},
-                                     "simples");
+                                     GetParam().mode);
 }
 
 // With its extended-keys option on, tmux passes on the modified keys that
@@ -102,10 +103,12 @@ TEST(in_tmux, with_extended_keys_tells_modified_keys_apart)
 
 INSTANTIATE_TEST_SUITE_P(
     operators_use, in_terminal,
-    ::testing::Values(terminal_case{"st", "/usr/bin/st", "stterm"},
-                      terminal_case{"urxvt", "/usr/bin/urxvt", "rxvt-unicode"},
-                      terminal_case{"lxterminal", "/usr/bin/lxterminal", "lxterminal"},
-                      terminal_case{"tmux", "/usr/bin/tmux", "tmux"}),
+    ::testing::Values(terminal_case{"st", "/usr/bin/st", "stterm", "simples"},
+                      terminal_case{"urxvt", "/usr/bin/urxvt", "rxvt-unicode", "simples"},
+                      terminal_case{"lxterminal", "/usr/bin/lxterminal", "lxterminal", "simples"},
+                      // tmux is asked for modified keys; without its
+                      // extended-keys option it goes on sending the usual ones.
+                      terminal_case{"tmux", "/usr/bin/tmux", "tmux", "teclas modificadas do xterm"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

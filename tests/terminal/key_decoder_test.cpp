@@ -235,6 +235,17 @@ INSTANTIATE_TEST_SUITE_P(xterm_modified_keys, sequences, ::testing::Values(
     sequence_case{"u_form_ctrl_letter", "\x1b[97;5u", 1, -1}), by_name);
 // clang-format on
 
+TEST(decoder, takes_csi_p_for_f1_with_the_kitty_protocol_and_for_delete_as_st_sends_it)
+{
+    const std::string csi_p = "\x1b[P";
+    auto data = reinterpret_cast<const unsigned char*>(csi_p.data());
+    for (bool kitty : {true, false}) {
+        decoded got = decode(std::span(data, csi_p.size()), true, {del, kitty});
+        ASSERT_EQ(decoded::press, got.kind);
+        EXPECT_EQ(kitty ? terminal::key::f1 : terminal::key::delete_key, got.key.which) << kitty;
+    }
+}
+
 TEST(decoder, takes_the_erase_character_as_backspace)
 {
     EXPECT_EQ(8, decode_codes("\x08", true, 0x08).first);
