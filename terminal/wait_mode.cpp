@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 #include <sys/ioctl.h>
 
 #include "terminal/output.h"
@@ -16,12 +17,6 @@ termios found_mode;
 termios key_mode;
 const char* volatile reports_on = "";
 const char* volatile reports_off = "";
-
-// Signals whose default action ends the process: they put the terminal
-// back first. SIGINT is among them because with the interrupt character
-// switched off it can only come from another process.
-constexpr int ending_signals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGINT};
-struct sigaction previous_actions[sizeof ending_signals / sizeof ending_signals[0] + 2];
 
 void send(const char* text)
 {
@@ -38,12 +33,15 @@ bool put_terminal_back()
     return tcsetattr(wait_tty, TCSANOW, &found_mode) == 0;
 }
 
-void set_action(int signal, void (*handler)(int))
+// Every handler runs with every other signal blocked: putting the terminal
+// back must not be cut short by a continue that switches the wait mode on
+// again.
+void set_action(int signal, void (*handler)(int), struct sigaction* previous = nullptr)
 {
     struct sigaction action {};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+    sigfillset(&action.sa_mask);
+    sigaction(signal, &action, previous);
 }
 
 // Lets the signal do what it would have done without the handler, so that
@@ -58,18 +56,38 @@ void take_default_action(int signal)
     raise(signal);
 }
 
+void end_by_signal(int signal);
+void stop_by_signal(int signal);
+void continue_by_signal(int signal);
+
+// The signals the wait handles, and how. Those whose default action ends
+// the process put the terminal back first; SIGINT is among them because
+// with the interrupt character switched off it can only come from another
+// process. A stop puts it back too, and a continue switches the wait mode
+// on again.
+struct handled_signal {
+    int signal;
+    void (*handler)(int);
+};
+
+constexpr handled_signal handled_signals[] = {
+    {SIGTERM, end_by_signal}, {SIGHUP, end_by_signal},   {SIGQUIT, end_by_signal},
+    {SIGINT, end_by_signal},  {SIGTSTP, stop_by_signal}, {SIGCONT, continue_by_signal},
+};
+struct sigaction previous_actions[std::size(handled_signals)];
+
 void end_by_signal(int signal)
 {
     put_terminal_back();
     take_default_action(signal);
 }
 
-void stop_by_signal(int)
+void stop_by_signal(int signal)
 {
     int saved_errno = errno;
     put_terminal_back();
-    take_default_action(SIGTSTP);  // stops here until continued
-    set_action(SIGTSTP, stop_by_signal);
+    take_default_action(signal);  // stops here until continued
+    set_action(signal, stop_by_signal);
     errno = saved_errno;
 }
 
@@ -83,27 +101,23 @@ void continue_by_signal(int)
 
 void install_handlers()
 {
-    int k = 0;
-    struct sigaction action {};
-    // One handler at a time: putting the terminal back must not be cut
-    // short by a continue that switches the wait mode on again.
-    sigfillset(&action.sa_mask);
-    action.sa_handler = end_by_signal;
-    for (int signal : ending_signals)
-        sigaction(signal, &action, &previous_actions[k++]);
-    action.sa_handler = stop_by_signal;
-    sigaction(SIGTSTP, &action, &previous_actions[k++]);
-    action.sa_handler = continue_by_signal;
-    sigaction(SIGCONT, &action, &previous_actions[k++]);
+    for (std::size_t k = 0; k < std::size(handled_signals); k++)
+        set_action(handled_signals[k].signal, handled_signals[k].handler, &previous_actions[k]);
 }
 
 void remove_handlers()
 {
-    int k = 0;
-    for (int signal : ending_signals)
-        sigaction(signal, &previous_actions[k++], nullptr);
-    sigaction(SIGTSTP, &previous_actions[k++], nullptr);
-    sigaction(SIGCONT, &previous_actions[k++], nullptr);
+    for (std::size_t k = 0; k < std::size(handled_signals); k++)
+        sigaction(handled_signals[k].signal, &previous_actions[k], nullptr);
+}
+
+// The mode now is the mode put back: everything the switch changed is as
+// it was found. (tcsetattr reports success when any part of a change was
+// made.)
+bool is_found_mode(const termios& now)
+{
+    return now.c_lflag == found_mode.c_lflag && now.c_iflag == found_mode.c_iflag &&
+           now.c_cc[VMIN] == found_mode.c_cc[VMIN] && now.c_cc[VTIME] == found_mode.c_cc[VTIME];
 }
 
 }  // namespace
@@ -163,11 +177,8 @@ bool leave_wait_mode()
     sigset_t all, before;
     sigfillset(&all);
     sigprocmask(SIG_BLOCK, &all, &before);
-    // tcsetattr reports success when any part of the change was made, so
-    // the mode is read back to know it is the one found.
     termios now;
-    bool restored = put_terminal_back() && tcgetattr(wait_tty, &now) == 0 &&
-                    now.c_lflag == found_mode.c_lflag && now.c_iflag == found_mode.c_iflag;
+    bool restored = put_terminal_back() && tcgetattr(wait_tty, &now) == 0 && is_found_mode(now);
     remove_handlers();
     reports_on = "";
     reports_off = "";

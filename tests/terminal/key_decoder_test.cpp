@@ -148,10 +148,9 @@ INSTANTIATE_TEST_SUITE_P(rxvt, sequences, ::testing::Values(
     sequence_case{"keypad_7_application", "\x1bOw", '7', -1},
     sequence_case{"keypad_divide_application", "\x1bOo", '/', -1}), by_name);
 
+// What tmux and screen send beyond the rows above; every key as they send
+// it is in the recorded fixtures.
 INSTANTIATE_TEST_SUITE_P(screen_and_tmux, sequences, ::testing::Values(
-    sequence_case{"home", "\x1b[1~", 0, 71},
-    sequence_case{"end", "\x1b[4~", 0, 79},
-    sequence_case{"up", "\x1bOA", 0, 72},
     sequence_case{"ctrl_right", "\x1b[1;5C", 0, 116},
     sequence_case{"f2", "\x1bOQ", 0, 60}), by_name);
 
@@ -207,10 +206,8 @@ INSTANTIATE_TEST_SUITE_P(kitty_protocol, sequences, ::testing::Values(
     sequence_case{"f13", "\x1b[57376u", -1, -1},
     sequence_case{"release_is_no_press", "\x1b[97;1:3u", -1, -1},
     sequence_case{"repeat_counts", "\x1b[97;1:2u", 'a', -1},
-    sequence_case{"ctrl_up_legacy_form", "\x1b[1;5A", 0, 141},
     sequence_case{"up_with_num_lock", "\x1b[1;129A", 0, 72},
     sequence_case{"f3", "\x1b[13~", 0, 61},
-    sequence_case{"keypad_begin_legacy_form", "\x1b[E", -1, -1},
     sequence_case{"flags_answer_is_no_key", "\x1b[?13u", -1, -1}), by_name);
 
 // xterm with modifyOtherKeys at level 2 (and its CSI code ; modifiers u form).

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pty_session.h"
+#include "support/text.h"
 
 using testing_support::pty_session;
 using testing_support::same_mode;
@@ -54,7 +55,10 @@ TEST(key_reports, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
     ASSERT_TRUE(tty.wait_for("27\r\n"));
     ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x1b[99;5u"));
     EXPECT_EQ(0, tty.wait_exit());
-    EXPECT_NE(std::string::npos, tty.screen().rfind(kitty_off));
+    // Four waits (Ctrl+A, Escape, Ctrl+C twice), each pushing the flags once
+    // and popping them once.
+    EXPECT_EQ(4u, testing_support::occurrences(tty.screen(), kitty_on));
+    EXPECT_EQ(4u, testing_support::occurrences(tty.screen(), kitty_off));
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
     EXPECT_EQ(std::string::npos, tty.screen().find(queries, tty.screen().find(queries) + 1)) << "asked twice";
 }

@@ -71,34 +71,44 @@ TEST(key_table, digits_of_the_main_row)
     }
 }
 
+// Alt with a punctuation key gives the key's scan code; - and = go on from
+// the digits of their row (Alt+1 120 ... Alt+0 129), as on the IBM PC.
 TEST(key_table, punctuation_pairs)
 {
     struct {
         key which;
         char alone, shifted;
-        int ctrl;
+        int ctrl, alt;
     } pairs[] = {
-        {key::grave, '`', '~', -1},      {key::minus, '-', '_', 31},       {key::equal, '=', '+', -1},
-        {key::left_bracket, '[', '{', 27}, {key::right_bracket, ']', '}', 29}, {key::backslash, '\\', '|', 28},
-        {key::semicolon, ';', ':', -1},  {key::apostrophe, '\'', '"', -1}, {key::comma, ',', '<', -1},
-        {key::period, '.', '>', -1},     {key::slash, '/', '?', -1},
+        {key::grave, '`', '~', -1, 41},        {key::minus, '-', '_', 31, 130},      {key::equal, '=', '+', -1, 131},
+        {key::left_bracket, '[', '{', 27, 26}, {key::right_bracket, ']', '}', 29, 27}, {key::backslash, '\\', '|', 28, 43},
+        {key::semicolon, ';', ':', -1, 39},    {key::apostrophe, '\'', '"', -1, 40}, {key::comma, ',', '<', -1, 51},
+        {key::period, '.', '>', -1, 52},       {key::slash, '/', '?', -1, 53},
     };
     for (const auto& p : pairs)
-        expect_row(p.which, {p.alone, p.shifted, p.ctrl, 0}, {0, 0, 0, 0}, std::string(1, p.alone));
+        expect_row(p.which, {p.alone, p.shifted, p.ctrl, 0}, {0, 0, 0, p.alt}, std::string(1, p.alone));
 }
 
+// Ctrl with a keypad key gives the IBM PC's code of Ctrl with the key printed
+// on it (Ctrl+Home 119 on 7, Ctrl+Up 141 on 8, ...); Alt with an operator its
+// own code.
 TEST(key_table, keypad)
 {
+    const int ctrl_codes[] = {146, 117, 145, 118, 115, 143, 116, 119, 141, 132};  // 0 to 9
+    const int navigation[] = {82, 79, 80, 81, 75, 76, 77, 71, 72, 73};            // with Shift
     for (int d = 0; d <= 9; d++)
-        expect_row(nth(key::keypad_0, d), {'0' + d, 0, 0, -1}, {0, 0, 0, 0}, "keypad " + std::to_string(d));
-    // With Shift a keypad digit is the navigation key printed on it.
-    EXPECT_EQ(71, code_of(key::keypad_7, modifier::shift, false).second);
-    EXPECT_EQ(82, code_of(key::keypad_0, modifier::shift, false).second);
-    const std::pair<key, char> operators[] = {{key::keypad_multiply, '*'}, {key::keypad_add, '+'},
-                                              {key::keypad_subtract, '-'}, {key::keypad_decimal, '.'},
-                                              {key::keypad_divide, '/'}};
-    for (auto [which, character] : operators)
-        expect_row(which, {character, character, 0, 0}, {0, 0, 0, 0}, std::string("keypad ") + character);
+        expect_row(nth(key::keypad_0, d), {'0' + d, 0, 0, -1}, {0, navigation[d], ctrl_codes[d], 0},
+                   "keypad " + std::to_string(d));
+    struct {
+        key which;
+        char character;
+        int ctrl, alt;
+    } operators[] = {{key::keypad_multiply, '*', 150, 55}, {key::keypad_add, '+', 144, 78},
+                     {key::keypad_subtract, '-', 142, 74}, {key::keypad_decimal, '.', 147, 163},
+                     {key::keypad_divide, '/', 149, 164}};
+    for (const auto& o : operators)
+        expect_row(o.which, {o.character, o.character, 0, 0}, {0, 0, o.ctrl, o.alt},
+                   std::string("keypad ") + o.character);
 }
 
 TEST(key_table, space_enter_tab_backspace_escape)
