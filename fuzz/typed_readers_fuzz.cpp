@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         case 1: {
             char name[25];
-            got = terminal::read_line(numbers, source, name, sizeof name);
+            got = terminal::read_line(source, name, sizeof name);
             break;
         }
         default: {

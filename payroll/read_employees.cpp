@@ -2,6 +2,7 @@
 
 #include "payroll/compute_pay.h"
 #include "terminal/line_reader.h"
+#include "terminal/line_source.h"
 #include "terminal/number_reader.h"
 #include "terminal/output.h"
 
@@ -54,7 +55,7 @@ bool read_employees(dadfunc (&fcn)[nf], int& i, int& n, int& cod)
     while (got == reply::accepted && cod > 0) {
         if (i == nf) {
             terminal::tell_operator("payroll: a tabela esta cheia (100 funcionarios); a entrada termina aqui.");
-            cin.discard_typed_ahead();
+            terminal::input.discard_typed_ahead();
             kept = false;
             break;
         }

@@ -7,17 +7,16 @@
 namespace terminal {
 
 class line_source;
-class number_reader;
 
 // Takes the next whole line of `source` into `field` (at most `capacity` - 1
 // bytes and a terminating zero byte), spaces kept, line end (LF or CR LF)
-// dropped. Whatever `numbers` still holds of its line stays for its next
+// dropped. Whatever the number reader left of its line stays for its next
 // number. A line too long for the field is refused, never cut short or
 // written past it; at a terminal what was typed ahead goes with it. At the end of
 // input the field is left as it was.
-reply read_line(number_reader& numbers, line_source& source, char* field, std::size_t capacity);
+reply read_line(line_source& source, char* field, std::size_t capacity);
 
-// The same on standard input, beside the number reader cin.
+// The same on standard input.
 reply read_line(char* field, std::size_t capacity);
 
 }  // namespace terminal

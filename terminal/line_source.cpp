@@ -32,16 +32,20 @@ bool line_source::fill()
     return true;
 }
 
-int line_source::peek()
+int line_source::peek(reader who)
 {
+    if (who == reader::numbers && set_aside_next_ < set_aside_.size())
+        return static_cast<unsigned char>(set_aside_[set_aside_next_]);
     if (next_ == size_ && !fill())
         return end_of_input;
     return chunk_[next_];
 }
 
-int line_source::get()
+int line_source::get(reader who)
 {
-    int byte = peek();
+    if (who == reader::numbers && set_aside_next_ < set_aside_.size())
+        return static_cast<unsigned char>(set_aside_[set_aside_next_++]);
+    int byte = peek(reader::lines);
     if (byte == end_of_input)
         return byte;
     ++next_;
@@ -49,6 +53,25 @@ int line_source::get()
     if (at_line_start_)
         ++line_;
     return byte;
+}
+
+long line_source::line_number(reader who) const
+{
+    return who == reader::numbers && set_aside_next_ < set_aside_.size() ? set_aside_line_ : line_;
+}
+
+void line_source::set_aside_rest_of_line()
+{
+    if (set_aside_next_ < set_aside_.size() || at_line_start_)
+        return;
+    set_aside_.clear();
+    set_aside_next_ = 0;
+    set_aside_line_ = line_;
+    for (int byte = get(reader::lines); byte != end_of_input; byte = get(reader::lines)) {
+        set_aside_ += static_cast<char>(byte);
+        if (byte == '\n')
+            break;
+    }
 }
 
 void line_source::begin_answer()
@@ -60,13 +83,15 @@ void line_source::discard_typed_ahead()
 {
     if (!interactive())
         return;
+    set_aside_.clear();
+    set_aside_next_ = 0;
     // A terminal hands over a line at a time, so what has been read holds at
     // most the rest of this line; the lines after it wait in the terminal.
     if (!at_line_start_) {
         while (next_ < size_ && chunk_[next_] != '\n')
             ++next_;
         if (next_ < size_)
-            get();
+            get(reader::lines);
     }
     at_line_start_ = true;
     discard_terminal_input(fd_);

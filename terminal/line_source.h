@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace terminal {
 
@@ -21,14 +22,21 @@ public:
     // An input known to be a terminal, or known not to be one.
     line_source(int fd, bool terminal) : fd_(fd), interactive_(terminal ? 1 : 0) {}
 
-    int peek();
-    int get();
+    // The number reader takes what is left of a line it set aside before
+    // the input; the line reader always takes the input's next line.
+    enum class reader { numbers, lines };
+    int peek(reader who);
+    int get(reader who);
+    // The line reader is about to take a fresh line: what is left of the
+    // current one is set aside for the numbers.
+    void set_aside_rest_of_line();
     // A reader starts on a new answer: an end-of-input key typed for an
     // earlier answer at the terminal is behind it.
     void begin_answer();
-    // At a terminal, throws away what the operator typed ahead: the rest of
-    // the line being read and every line typed but not read yet, all meant
-    // for prompts that come later, and the rest of a paste still arriving:
+    // At a terminal, throws away what the operator typed ahead: the line set
+    // aside, the rest of the line being read and every line typed but not
+    // read yet, all meant for prompts that come later, and the rest of a
+    // paste still arriving:
     // the next read of the terminal (a reader's, or the key wait's) first
     // lets it go quiet. A script keeps every byte.
     void discard_typed_ahead();
@@ -38,9 +46,8 @@ public:
     // Bytes typed at the terminal that another reader took from it (the key
     // wait): they come next, after what has been read and not yet taken.
     void type_ahead(const char* bytes, std::size_t size);
-    bool at_line_start() const { return at_line_start_; }
-    // The line the next byte belongs to, counting from 1.
-    long line_number() const { return line_; }
+    // The line the next byte `who` takes belongs to, counting from 1.
+    long line_number(reader who) const;
     // The input is a terminal, so an operator can be asked again;
     // otherwise it is a script.
     bool interactive();
@@ -50,7 +57,7 @@ private:
     bool fill();
 
     int fd_;
-    unsigned char chunk_[65536];
+    unsigned char chunk_[65536] = {};
     std::size_t next_ = 0;
     std::size_t size_ = 0;
     bool ended_ = false;        // for good
@@ -58,6 +65,9 @@ private:
     bool discarding_ = false;   // until the terminal is quiet
     bool at_line_start_ = true;
     long line_ = 1;
+    std::string set_aside_;  // a whole line, its line end included
+    std::size_t set_aside_next_ = 0;
+    long set_aside_line_ = 0;
     int interactive_ = -1;  // unknown until asked
 };
 

@@ -40,21 +40,12 @@ int digit_value(int byte, int base)
 
 int number_reader::peek()
 {
-    if (rest_next_ < rest_.size())
-        return static_cast<unsigned char>(rest_[rest_next_]);
-    return source_->peek();
+    return source_->peek(line_source::reader::numbers);
 }
 
 int number_reader::get()
 {
-    if (rest_next_ < rest_.size())
-        return static_cast<unsigned char>(rest_[rest_next_++]);
-    return source_->get();
-}
-
-long number_reader::line_number()
-{
-    return rest_next_ < rest_.size() ? rest_line_ : source_->line_number();
+    return source_->get(line_source::reader::numbers);
 }
 
 bool number_reader::skip_space()
@@ -70,29 +61,6 @@ bool number_reader::at_word_end()
     return is_space(next) || next == end_of_input;
 }
 
-void number_reader::keep_rest_of_line()
-{
-    if (rest_next_ < rest_.size() || source_->at_line_start())
-        return;
-    rest_.clear();
-    rest_next_ = 0;
-    rest_line_ = source_->line_number();
-    for (int byte = source_->get(); byte != end_of_input; byte = source_->get()) {
-        rest_ += static_cast<char>(byte);
-        if (byte == '\n')
-            break;
-    }
-}
-
-void number_reader::discard_typed_ahead()
-{
-    if (!source_->interactive())
-        return;
-    rest_.clear();
-    rest_next_ = 0;
-    source_->discard_typed_ahead();
-}
-
 reply number_reader::refuse(long line, const refusal& why)
 {
     // The refused answer goes whole, up to the white space after it, so
@@ -101,9 +69,6 @@ reply number_reader::refuse(long line, const refusal& why)
     bool comma = false;
     while (!at_word_end())
         comma = get() == ',' || comma;
-    // At a terminal the operator retypes the answer; whatever was typed
-    // after it was meant for later prompts and goes too.
-    discard_typed_ahead();
     return terminal::refuse(*source_, line, comma ? decimal_comma : why);
 }
 
@@ -112,7 +77,7 @@ reply number_reader::read(int& target)
     source_->begin_answer();
     if (!skip_space())
         return reply::ended;
-    long line = line_number();
+    long line = source_->line_number(line_source::reader::numbers);
 
     bool negative = false;
     if (peek() == '+' || peek() == '-')
@@ -163,7 +128,7 @@ reply number_reader::read(double& target)
     source_->begin_answer();
     if (!skip_space())
         return reply::ended;
-    long line = line_number();
+    long line = source_->line_number(line_source::reader::numbers);
 
     digits_.clear();
     if (peek() == '+' || peek() == '-')

@@ -11,7 +11,7 @@ class line_source;
 
 // Reads numbers from the input line by line. What is left of a line after a
 // number stays for the next number, also when the line reader takes the lines
-// after it in between.
+// after it in between (the line source keeps it aside).
 //
 // An integer takes its base from its digits (0x1A is 26, 010 is 8) and must
 // fit in 32 bits; a double is decimal with an optional exponent and must fit
@@ -26,25 +26,14 @@ public:
     reply read(int& target);
     reply read(double& target);
 
-    // Sets the rest of the current input line aside for later numbers, so
-    // that the next line can be taken from the input.
-    void keep_rest_of_line();
-    // At a terminal, throws away what the operator typed ahead: the line set
-    // aside, the rest of the current line and the lines not read yet.
-    void discard_typed_ahead();
-
 private:
     int peek();
     int get();
-    long line_number();
     bool skip_space();
     bool at_word_end();
     reply refuse(long line, const refusal& why);
 
     line_source* source_;
-    std::string rest_;  // a whole line, its line end included, set aside
-    std::size_t rest_next_ = 0;
-    long rest_line_ = 0;
     std::string digits_;  // the double being read, for the conversion
 };
 

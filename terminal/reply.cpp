@@ -10,6 +10,7 @@ namespace terminal {
 reply refuse(line_source& source, long line, const refusal& why)
 {
     if (source.interactive()) {
+        source.discard_typed_ahead();
         tell_operator(why.advice);
         return reply::retry;
     }

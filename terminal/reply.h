@@ -38,8 +38,9 @@ inline constexpr refusal name_too_long{
     "Nome longo demais: digite no maximo 24 bytes (uma letra acentuada ocupa dois)."};
 
 // Tells the operator about a refused answer found on input line `line`. At a
-// terminal the operator can simply type again; in a script every later answer
-// would land in the wrong field, so the input ends here.
+// terminal the operator can simply type again, and whatever was typed after
+// the answer was meant for later prompts and goes; in a script every later
+// answer would land in the wrong field, so the input ends here.
 reply refuse(line_source& source, long line, const refusal& why);
 
 }  // namespace terminal

@@ -15,7 +15,7 @@ namespace {
 
 struct readers {
     explicit readers(const std::string& text) : pipe(text), source(pipe.fd()), numbers(source) {}
-    reply line(char (&field)[25]) { return terminal::read_line(numbers, source, field, sizeof field); }
+    reply line(char (&field)[25]) { return terminal::read_line(source, field, sizeof field); }
 
     testing_support::piped_input pipe;
     terminal::line_source source;
@@ -104,7 +104,7 @@ TEST(read_line, writes_nothing_past_the_field_for_a_very_long_line)
         char guard[8];
     } record;
     std::memset(record.guard, 'G', sizeof record.guard);
-    EXPECT_EQ(reply::refused, terminal::read_line(in.numbers, in.source, record.nome, sizeof record.nome));
+    EXPECT_EQ(reply::refused, terminal::read_line(in.source, record.nome, sizeof record.nome));
     EXPECT_EQ(0, std::memcmp(record.guard, "GGGGGGGG", 8));
 }
 
