@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/polling.h"
 #include "support/text.h"
 #include "support/x_session.h"
 
@@ -92,12 +93,7 @@ inline std::size_t lines_shown(const std::string& out)
 
 inline bool wait_for_lines(const std::string& out, std::size_t lines)
 {
-    for (int waited = 0; waited < 10000; waited += 10) {
-        if (lines_shown(out) >= lines)
-            return true;
-        ::usleep(10000);
-    }
-    return false;
+    return testing_support::poll_until([&] { return lines_shown(out) >= lines; }, 10000, 10);
 }
 
 // Presses `keys` only once keycodes waits for a key, and, when they are

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emulators/key_presses.h"
+#include "support/polling.h"
 #include "support/x_session.h"
 
 using testing_support::file_text;
@@ -29,13 +30,12 @@ std::string hex(const std::string& bytes)
 // Waits for the marker after what has been taken of the recording.
 bool wait_for_marker(const std::string& raw, std::size_t taken, std::string& bytes)
 {
-    for (int waited = 0; waited < 3000; waited += 10) {
-        bytes = file_text(raw).substr(taken);
-        if (bytes.find('z') != std::string::npos)
-            return true;
-        ::usleep(10000);
-    }
-    return false;
+    return testing_support::poll_until(
+        [&] {
+            bytes = file_text(raw).substr(taken);
+            return bytes.find('z') != std::string::npos;
+        },
+        3000, 10);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "emulators/key_presses.h"
+#include "support/polling.h"
 #include "support/x_session.h"
 
 using testing_support::file_text;
@@ -58,13 +59,14 @@ TEST_P(in_terminal, a_key_wait_leaves_the_cursor_where_it_was)
                         "printf 'x\\n\\n    '; " + where + "; printf -- '-1\\n' | " + PAYROLL_PROGRAM +
                             " > /dev/null; echo $? > " + status + "; " + where))
         << x.problem();
+    // The helper switches line editing off too, for its own answer: the
+    // key wait is only the one after it.
+    ASSERT_TRUE(wait_for_file_text(cursor, "\n")) << "no cursor position before the wait";
     ASSERT_TRUE(x.wait_for_key_wait()) << file_text(cursor);
     x.press("Return");
     ASSERT_TRUE(wait_for_file_text(status, "\n")) << "the program did not end";
     EXPECT_EQ("0\n", file_text(status));
-    ASSERT_TRUE(wait_for_file_text(cursor, "\n", 10000));
-    for (int waited = 0; waited < 10000 && testing_support::occurrences(file_text(cursor), "\n") < 2; waited += 20)
-        ::usleep(20000);
+    testing_support::poll_until([&] { return testing_support::occurrences(file_text(cursor), "\n") >= 2; }, 10000);
     std::string positions = file_text(cursor);
     std::size_t first_end = positions.find('\n');
     ASSERT_NE(std::string::npos, positions.find('\n', first_end + 1)) << positions;

@@ -1,5 +1,7 @@
 #include "support/pty_session.h"
 
+#include "support/polling.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -99,13 +102,22 @@ void pty_session::read_all()
         pollfd ready{master_, POLLIN, 0};
         if (::poll(&ready, 1, 20) <= 0)
             continue;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            reading_ = true;
+        }
         char chunk[4096];
         ssize_t got = ::read(master_, chunk, sizeof chunk);
         if (got <= 0) {
+            {
+                std::lock_guard<std::mutex> hold(lock_);
+                reading_ = false;
+            }
             ::usleep(1000);  // the program has gone and the terminal reports a hang-up
             continue;
         }
         std::lock_guard<std::mutex> hold(lock_);
+        reading_ = false;
         screen_.append(chunk, static_cast<std::size_t>(got));
         answer_queries();
         arrived_.notify_all();
@@ -229,15 +241,19 @@ int pty_session::wait_exit(int timeout_ms)
     if (exited_)
         return -1;
     int status = 0;
-    for (int waited = 0; waited < timeout_ms; waited += 5) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-            exited_ = true;
-            quiet_for(50);  // the last of its output
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        ::usleep(5000);
-    }
-    return -1;
+    if (!poll_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout_ms))
+        return -1;
+    exited_ = true;
+    // The last of its output: everything the terminal holds has been read
+    // and shown.
+    poll_until(
+        [&] {
+            int pending = 0;
+            std::lock_guard<std::mutex> hold(lock_);
+            return !reading_ && ::ioctl(master_, FIONREAD, &pending) == 0 && pending == 0;
+        },
+        timeout_ms);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 termios pty_session::mode() const
@@ -249,13 +265,7 @@ termios pty_session::mode() const
 
 bool pty_session::wait_for_key_mode(bool in_key_mode, int timeout_ms)
 {
-    for (int waited = 0; waited < timeout_ms; waited += 2) {
-        bool line_editing = (mode().c_lflag & ICANON) != 0;
-        if (line_editing != in_key_mode)
-            return true;
-        ::usleep(2000);
-    }
-    return false;
+    return poll_until([&] { return ((mode().c_lflag & ICANON) == 0) == in_key_mode; }, timeout_ms, 2);
 }
 
 pid_t pty_session::program() const
@@ -277,29 +287,27 @@ bool pty_session::wait_reading_input(int timeout_ms)
     // The system call it is in, and its first argument: read, on
     // descriptor 0.
     const std::string reading = std::to_string(SYS_read) + " 0x0 ";
-    for (int waited = 0; waited < timeout_ms; waited += 2) {
-        std::ifstream call("/proc/" + std::to_string(program()) + "/syscall");
-        std::string line;
-        std::getline(call, line);
-        if (line.compare(0, reading.size(), reading) == 0)
-            return true;
-        ::usleep(2000);
-    }
-    return false;
+    return poll_until(
+        [&] {
+            std::ifstream call("/proc/" + std::to_string(program()) + "/syscall");
+            std::string line;
+            std::getline(call, line);
+            return line.compare(0, reading.size(), reading) == 0;
+        },
+        timeout_ms, 2);
 }
 
 bool pty_session::wait_stopped(int timeout_ms)
 {
     std::string stat_path = "/proc/" + std::to_string(program()) + "/stat";
-    for (int waited = 0; waited < timeout_ms; waited += 2) {
-        std::ifstream stat(stat_path);
-        std::string pid, name, state;
-        stat >> pid >> name >> state;
-        if (state == "T")
-            return true;
-        ::usleep(2000);
-    }
-    return false;
+    return poll_until(
+        [&] {
+            std::ifstream stat(stat_path);
+            std::string pid, name, state;
+            stat >> pid >> name >> state;
+            return state == "T";
+        },
+        timeout_ms, 2);
 }
 
 }  // namespace testing_support

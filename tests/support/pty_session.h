@@ -130,6 +130,7 @@ private:
     std::thread reader_;
     std::thread sender_;
     bool exited_ = false;
+    bool reading_ = false;  // the reader has taken bytes it has not shown yet
 };
 
 }  // namespace testing_support

@@ -1,5 +1,7 @@
 #include "support/x_session.h"
 
+#include "support/polling.h"
+
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -28,11 +30,6 @@ bool installed(const char* program)
 {
     std::string path = std::string("/usr/bin/") + program;
     return ::access(path.c_str(), X_OK) == 0;
-}
-
-void pause_ms(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 using clock = std::chrono::steady_clock;
@@ -203,11 +200,12 @@ bool x_session::start_window(std::vector<std::string> argv, const std::string& w
     // A program that starts slowly (a first wine start prepares its prefix)
     // is waited for, not raced.
     std::string found;
-    for (auto deadline = clock::now() + std::chrono::seconds(60); found.empty() && ms_until(deadline) > 0;) {
-        tool({"xdotool", "search", "--onlyvisible", "--name", window_name}, &found);
-        if (found.empty())
-            pause_ms(100);
-    }
+    poll_until(
+        [&] {
+            tool({"xdotool", "search", "--onlyvisible", "--name", window_name}, &found);
+            return !found.empty();
+        },
+        60000, 100);
     std::istringstream ids(found);
     ids >> window_;
     if (window_.empty()) {
@@ -223,24 +221,25 @@ bool x_session::wait_for_key_wait(int timeout_ms)
     int tty = ::open(terminal_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (tty < 0)
         return false;
-    bool waiting = false;
-    for (auto deadline = clock::now() + std::chrono::milliseconds(timeout_ms); !waiting && ms_until(deadline) > 0;) {
-        termios mode{};
-        waiting = ::tcgetattr(tty, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
-        if (!waiting)
-            pause_ms(5);
-    }
+    bool waiting = poll_until(
+        [&] {
+            termios mode{};
+            return ::tcgetattr(tty, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
+        },
+        timeout_ms);
     ::close(tty);
     return waiting;
 }
 
+// One xdotool call for all of them: it sends each key once the X server
+// has taken the one before.
 void x_session::press(const std::string& keys)
 {
+    std::vector<std::string> argv = {"xdotool", "key"};
     std::istringstream names(keys);
-    for (std::string name; names >> name;) {
-        tool({"xdotool", "key", name});
-        pause_ms(60);
-    }
+    for (std::string name; names >> name;)
+        argv.push_back(name);
+    tool(argv);
 }
 
 void x_session::type(const std::string& text)
@@ -267,12 +266,7 @@ std::string file_text(const std::string& path)
 
 bool wait_for_file_text(const std::string& path, const std::string& text, int timeout_ms)
 {
-    for (int waited = 0; waited < timeout_ms; waited += 20) {
-        if (file_text(path).find(text) != std::string::npos)
-            return true;
-        pause_ms(20);
-    }
-    return false;
+    return poll_until([&] { return file_text(path).find(text) != std::string::npos; }, timeout_ms, 20);
 }
 
 }  // namespace testing_support

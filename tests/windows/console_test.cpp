@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/text.h"
+#include "support/polling.h"
 #include "support/x_session.h"
 #include "terminal/key_table.h"
 #include "windows/wine.h"
@@ -116,13 +117,14 @@ protected:
         std::string before = file_text(out);
         x.press(keys + " z");
         // What came after the earlier output, up to the new mark.
-        for (int waited = 0; waited < 10000; waited += 10) {
-            std::string text = file_text(out);
-            if (text.size() > before.size() && text.compare(text.size() - 4, 4, "122\n") == 0)
-                return text.substr(before.size(), text.size() - before.size() - 4);
-            ::usleep(10000);
-        }
-        return "(no mark)";
+        std::string text;
+        bool marked = testing_support::poll_until(
+            [&] {
+                text = file_text(out);
+                return text.size() > before.size() && text.compare(text.size() - 4, 4, "122\n") == 0;
+            },
+            10000, 10);
+        return marked ? text.substr(before.size(), text.size() - before.size() - 4) : "(no mark)";
     }
 
     // xdotool types a line end as a key the console does not take for
