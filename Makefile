@@ -20,8 +20,9 @@ run:
 	$(BUILD)/payroll
 
 # The Windows programs are built by the suite itself, before their tests.
+# The tests run side by side, one a core; those that must run alone say so.
 test: all
-	cd $(BUILD) && ctest --output-on-failure
+	cd $(BUILD) && ctest --output-on-failure --parallel $(shell nproc)
 
 # Speed and memory, measured (valgrind for the instruction count).
 bench: all

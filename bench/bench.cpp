@@ -22,8 +22,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "terminal/key_wait.h"
-#include "terminal/wait_loop.h"
+#include "terminal/keys/key_wait.h"
+#include "terminal/keys/wait_loop.h"
 
 namespace {
 

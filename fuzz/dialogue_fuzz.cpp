@@ -8,9 +8,9 @@
 #include "fuzz/memory_input.h"
 #include "payroll/print_report.h"
 #include "payroll/read_employees.h"
-#include "terminal/line_source.h"
-#include "terminal/number_reader.h"
-#include "terminal/output.h"
+#include "terminal/input/line_source.h"
+#include "terminal/input/number_reader.h"
+#include "terminal/output/output.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

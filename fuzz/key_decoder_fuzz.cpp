@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <span>
 
-#include "terminal/key_decoder.h"
-#include "terminal/key_table.h"
-#include "terminal/terminal_answers.h"
+#include "terminal/keys/key_decoder.h"
+#include "terminal/keys/key_table.h"
+#include "terminal/keys/terminal_answers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -10,10 +10,10 @@
 #include <span>
 #include <string>
 
-#include "terminal/key_reports.h"
-#include "terminal/terminal_answers.h"
-#include "terminal/wait_bytes.h"
-#include "terminal/wait_loop.h"
+#include "terminal/keys/key_reports_posix.h"
+#include "terminal/keys/terminal_answers.h"
+#include "terminal/keys/wait_bytes.h"
+#include "terminal/keys/wait_loop.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "fuzz/memory_input.h"
-#include "terminal/line_source.h"
-#include "terminal/number_reader.h"
+#include "terminal/input/line_source.h"
+#include "terminal/input/number_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "terminal/command_line.h"
-#include "terminal/key_wait.h"
-#include "terminal/output.h"
+#include "terminal/keys/key_wait.h"
+#include "terminal/output/output.h"
 
 using terminal::cout;
 using terminal::getch;

@@ -2,7 +2,7 @@
 #include "payroll/print_report.h"
 #include "payroll/read_employees.h"
 #include "terminal/command_line.h"
-#include "terminal/key_wait.h"
+#include "terminal/keys/key_wait.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "payroll/print_report.h"
 
 #include "payroll/compute_pay.h"
-#include "terminal/output.h"
+#include "terminal/output/output.h"
 
 using terminal::cout;
 

@@ -1,10 +1,10 @@
 #include "payroll/read_employees.h"
 
 #include "payroll/compute_pay.h"
-#include "terminal/line_reader.h"
-#include "terminal/line_source.h"
-#include "terminal/number_reader.h"
-#include "terminal/output.h"
+#include "terminal/input/line_reader.h"
+#include "terminal/input/line_source.h"
+#include "terminal/input/number_reader.h"
+#include "terminal/output/output.h"
 
 using terminal::cin;
 using terminal::cout;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "terminal/output.h"
+#include "terminal/output/output.h"
 
 namespace terminal {
 

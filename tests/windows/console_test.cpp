@@ -13,7 +13,7 @@
 #include "support/text.h"
 #include "support/polling.h"
 #include "support/x_session.h"
-#include "terminal/key_table.h"
+#include "terminal/keys/key_table.h"
 #include "windows/wine.h"
 
 using testing_support::file_text;

@@ -1,0 +1,422 @@
+#include "terminal/keys/key_decoder.h"
+
+#include <string_view>
+
+#include "terminal/keys/terminal_answers.h"
+
+namespace terminal {
+
+namespace {
+
+using enum key;
+
+constexpr unsigned char escape_byte = 0x1b;
+
+// Longer than any key's sequence: what has come of it so far is dropped
+// rather than awaited further.
+constexpr std::size_t longest_sequence = 32;
+
+decoded press(std::size_t length, key which, unsigned modifiers = 0, bool caps_lock = false)
+{
+    return {decoded::press, length, {which, modifiers, caps_lock}};
+}
+
+decoded skip(std::size_t length)
+{
+    return {decoded::skip, length, {}};
+}
+
+decoded need_more()
+{
+    return {decoded::need_more, 0, {}};
+}
+
+// The US layout: the key that types each character, alone and with Shift.
+struct character_key {
+    key which;
+    char alone;
+    char shifted;
+};
+
+constexpr character_key character_keys[] = {
+    {digit_0, '0', ')'}, {digit_1, '1', '!'}, {digit_2, '2', '@'}, {digit_3, '3', '#'},
+    {digit_4, '4', '$'}, {digit_5, '5', '%'}, {digit_6, '6', '^'}, {digit_7, '7', '&'},
+    {digit_8, '8', '*'}, {digit_9, '9', '('}, {grave, '`', '~'}, {minus, '-', '_'},
+    {equal, '=', '+'}, {left_bracket, '[', '{'}, {right_bracket, ']', '}'}, {backslash, '\\', '|'},
+    {semicolon, ';', ':'}, {apostrophe, '\'', '"'}, {comma, ',', '<'}, {period, '.', '>'},
+    {slash, '/', '?'}, {space, ' ', ' '},
+};
+
+// Control characters as the terminal sends them for Ctrl with a key. Where
+// two keys send the same byte the likelier one is listed; in most such
+// pairs both keys have the same code in the table (Tab and Ctrl+I are 9,
+// Enter and Ctrl+M 13, Ctrl+J and Ctrl+Enter 10, Escape and Ctrl+[ 27).
+// Not so for 0, which is Ctrl+Space here rather than the rarer Ctrl+2, and
+// for 31, which xterm, kitty, st and mlterm send for Ctrl+/ and Ctrl+7 (no
+// code: passed over) and only urxvt for Ctrl+- as well.
+struct control_key {
+    unsigned char byte;
+    key which;
+    unsigned modifiers;
+};
+
+constexpr control_key control_keys[] = {
+    {0x00, space, ctrl},       {0x09, tab, 0},           {0x0a, j, ctrl},
+    {0x0d, enter, 0},          {0x1b, escape, 0},        {0x1c, backslash, ctrl},
+    {0x1d, right_bracket, ctrl}, {0x1e, digit_6, ctrl},  {0x1f, slash, ctrl},
+};
+
+// The final byte of CSI and SS3 sequences: xterm and the terminals that
+// follow it, the Linux console, rxvt, screen and tmux.
+struct final_key {
+    unsigned char final;
+    key which;
+    unsigned modifiers;
+};
+
+constexpr final_key csi_finals[] = {
+    {'A', up, 0},    {'B', down, 0},   {'C', right, 0},  {'D', left, 0},   {'H', home, 0},
+    {'F', end, 0},   {'P', f1, 0},     {'Q', f2, 0},     {'R', f3, 0},     {'S', f4, 0},
+    {'Z', tab, shift},
+    // rxvt's Shift with an arrow
+    {'a', up, shift}, {'b', down, shift}, {'c', right, shift}, {'d', left, shift},
+};
+
+constexpr final_key ss3_finals[] = {
+    {'A', up, 0},    {'B', down, 0},   {'C', right, 0},  {'D', left, 0},   {'H', home, 0},
+    {'F', end, 0},   {'P', f1, 0},     {'Q', f2, 0},     {'R', f3, 0},     {'S', f4, 0},
+    // rxvt's Ctrl with an arrow
+    {'a', up, ctrl}, {'b', down, ctrl}, {'c', right, ctrl}, {'d', left, ctrl},
+    // the keypad in application mode
+    {'M', enter, 0}, {'j', keypad_multiply, 0}, {'k', keypad_add, 0}, {'m', keypad_subtract, 0},
+    {'n', keypad_decimal, 0}, {'o', keypad_divide, 0}, {'p', keypad_0, 0}, {'q', keypad_1, 0},
+    {'r', keypad_2, 0}, {'s', keypad_3, 0}, {'t', keypad_4, 0}, {'u', keypad_5, 0},
+    {'v', keypad_6, 0}, {'w', keypad_7, 0}, {'x', keypad_8, 0}, {'y', keypad_9, 0},
+};
+
+// Whole CSI sequences, parameters and final byte, that some terminals send
+// for a key outside the usual forms: st's editing keys.
+struct whole_sequence {
+    const char* sequence;  // after ESC [
+    key which;
+    unsigned modifiers;
+};
+
+constexpr whole_sequence whole_sequences[] = {
+    {"4h", insert, 0},      {"L", insert, ctrl},      {"P", delete_key, 0},
+    {"M", delete_key, ctrl}, {"2J", home, shift},
+};
+
+// The number of CSI n ~ sequences.
+struct tilde_key {
+    int number;
+    key which;
+    unsigned modifiers;
+};
+
+constexpr tilde_key tilde_keys[] = {
+    {1, home, 0},   {2, insert, 0}, {3, delete_key, 0}, {4, end, 0},  {5, page_up, 0}, {6, page_down, 0},
+    {7, home, 0},   {8, end, 0},  // rxvt
+    {11, f1, 0},  {12, f2, 0},  {13, f3, 0},  {14, f4, 0},  {15, f5, 0},
+    {17, f6, 0},  {18, f7, 0},  {19, f8, 0},  {20, f9, 0},  {21, f10, 0}, {23, f11, 0}, {24, f12, 0},
+    // Shift with F1 to F8 on the Linux console; rxvt sends some of these
+    // for Shift with F3 to F10, but the console is the likelier terminal.
+    {25, f1, shift}, {26, f2, shift}, {28, f3, shift}, {29, f4, shift},
+    {31, f5, shift}, {32, f6, shift}, {33, f7, shift}, {34, f8, shift},
+};
+
+template <typename entry, std::size_t size, typename field, typename value>
+const entry* find(const entry (&entries)[size], field entry::*member, value wanted)
+{
+    for (const entry& e : entries)
+        if (e.*member == wanted)
+            return &e;
+    return nullptr;
+}
+
+decoded decode_character(unsigned char byte, const decoder_setup& setup)
+{
+    if (byte >= 'a' && byte <= 'z')
+        return press(1, static_cast<key>(byte - 'a'));
+    if (byte >= 'A' && byte <= 'Z')
+        return press(1, static_cast<key>(byte - 'A'), shift);
+    // The terminal's erase character is Backspace; the other of DEL and
+    // Ctrl+H is what terminals send for Ctrl+Backspace (xterm, VTE, kitty),
+    // likelier here than Ctrl+H itself.
+    if (byte == 0x7f || byte == 0x08)
+        return press(1, backspace, byte == setup.erase ? 0u : unsigned{ctrl});
+    if (const control_key* c = find(control_keys, &control_key::byte, byte))
+        return press(1, c->which, c->modifiers);
+    if (byte >= 0x01 && byte <= 0x1a)
+        return press(1, static_cast<key>(byte - 1), ctrl);
+    for (const character_key& c : character_keys) {
+        if (byte == static_cast<unsigned char>(c.alone))
+            return press(1, c.which);
+        if (byte == static_cast<unsigned char>(c.shifted))
+            return press(1, c.which, shift);
+    }
+    return skip(1);
+}
+
+// A character of another alphabet, read whole so that none of its bytes is
+// taken for a key of its own.
+decoded decode_utf8(std::span<const unsigned char> bytes, bool more_may_come)
+{
+    unsigned char lead = bytes[0];
+    std::size_t length = lead >= 0xf0 && lead <= 0xf4 ? 4 : lead >= 0xe0 && lead <= 0xef ? 3
+                       : lead >= 0xc2 && lead <= 0xdf ? 2 : 1;
+    for (std::size_t k = 1; k < length; k++) {
+        if (k == bytes.size())
+            return more_may_come ? need_more() : skip(k);
+        if ((bytes[k] & 0xc0) != 0x80)
+            return skip(k);
+    }
+    return skip(length);
+}
+
+// xterm's modifier parameter: 1 + the sum of Shift 1, Alt 2, Ctrl 4 (Meta
+// and Super above them have no column of their own and are left out).
+unsigned modifiers_of(int parameter)
+{
+    return parameter > 1 ? static_cast<unsigned>(parameter - 1) & (shift | alt | ctrl) : 0;
+}
+
+// Up to four parameters of up to three colon-separated parts each: kitty's
+// key report is code:shifted:base ; modifiers:event.
+struct parameters {
+    int value[4][3] = {};
+    int count = 0;
+    bool private_marker = false;
+    int operator[](int k) const { return value[k][0]; }
+};
+
+parameters parse_parameters(std::span<const unsigned char> text)
+{
+    parameters p;
+    int part = 0;
+    for (unsigned char byte : text) {
+        if (p.count == 0)
+            p.count = 1;
+        if (byte >= '0' && byte <= '9') {
+            int& v = p.value[p.count - 1][part];
+            if (v < 10000000)
+                v = v * 10 + (byte - '0');
+        } else if (byte == ';') {
+            part = 0;
+            if (p.count < 4)
+                p.count++;
+        } else if (byte == ':') {
+            part = part < 2 ? part + 1 : part;
+        } else {
+            p.private_marker = true;
+        }
+    }
+    return p;
+}
+
+// Keys reported by the code of their character (kitty's CSI code u, xterm's
+// CSI 27 ; modifiers ; code ~ and CSI code ; modifiers u). Characters take
+// their key from the US layout; kitty numbers the keys without a character
+// from 57344 on.
+struct coded_key {
+    int code;
+    key which;
+};
+
+constexpr coded_key coded_keys[] = {
+    {13, enter},   {9, tab},   {127, backspace}, {8, backspace}, {27, escape},
+    {57410, keypad_divide}, {57411, keypad_multiply},
+    {57412, keypad_subtract}, {57413, keypad_add}, {57414, enter},
+};
+
+// The keypad keys that are a digit with Num Lock on and a navigation key
+// with it off; kitty reports either code, and its Num Lock bit decides.
+struct keypad_key {
+    int digit_code;
+    int navigation_code;
+    key digit;
+    key navigation;
+    bool navigates;  // false for 5, which has no key of its own without Num Lock
+};
+
+constexpr keypad_key keypad_keys[] = {
+    {57399, 57425, keypad_0, insert, true},    {57400, 57424, keypad_1, end, true},
+    {57401, 57420, keypad_2, down, true},      {57402, 57422, keypad_3, page_down, true},
+    {57403, 57417, keypad_4, left, true},      {57404, 57427, keypad_5, keypad_5, false},
+    {57405, 57418, keypad_6, right, true},     {57406, 57423, keypad_7, home, true},
+    {57407, 57419, keypad_8, up, true},        {57408, 57421, keypad_9, page_up, true},
+    {57409, 57426, keypad_decimal, delete_key, true},
+};
+
+constexpr unsigned caps_lock_bit = 64;
+constexpr unsigned num_lock_bit = 128;
+constexpr int key_release = 3;
+
+decoded decode_coded_key(std::size_t length, int code, int modifier_parameter, int event)
+{
+    if (event == key_release)
+        return skip(length);
+    unsigned modifiers = modifiers_of(modifier_parameter);
+    unsigned locks = modifier_parameter > 1 ? static_cast<unsigned>(modifier_parameter - 1) : 0u;
+    bool caps_lock = (locks & caps_lock_bit) != 0;
+
+    for (const keypad_key& k : keypad_keys) {
+        if (code != k.digit_code && code != k.navigation_code)
+            continue;
+        if (locks & num_lock_bit)
+            return press(length, k.digit, modifiers);
+        return k.navigates ? press(length, k.navigation, modifiers) : skip(length);
+    }
+    if (const coded_key* c = find(coded_keys, &coded_key::code, code))
+        return press(length, c->which, modifiers);
+    if (code >= 0x20 && code < 0x7f) {
+        decoded character = decode_character(static_cast<unsigned char>(code), {0});
+        if (character.kind == decoded::press)
+            return press(length, character.key.which, character.key.modifiers | modifiers, caps_lock);
+    }
+    // Modifier keys alone, the lock keys, Pause, Print Screen, the logo and
+    // menu keys, and characters of other alphabets: no key of the table.
+    return skip(length);
+}
+
+decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& setup)
+{
+    // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+    if (bytes.size() >= 3 && bytes[2] == '[') {
+        if (bytes.size() == 3)
+            return need_more();
+        if (bytes[3] >= 'A' && bytes[3] <= 'E')
+            return press(4, static_cast<key>(static_cast<int>(f1) + (bytes[3] - 'A')));
+        return skip(bytes[3] >= 0x40 && bytes[3] <= 0x7e ? 4 : 3);
+    }
+
+    std::size_t end = 2;
+    while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3f)
+        end++;
+    // rxvt ends its Shift sequences with $, which is otherwise no final byte.
+    if (end < bytes.size() && bytes[end] != '$')
+        while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2f)
+            end++;
+    if (end == bytes.size())
+        return end >= longest_sequence ? skip(end) : need_more();
+    unsigned char final = bytes[end];
+    if (final != '$' && (final < 0x40 || final > 0x7e))
+        return skip(end);  // not a sequence after all: drop what was read of it
+    std::size_t length = end + 1;
+
+    parameters p = parse_parameters(bytes.subspan(2, end - 2));
+    if (p.private_marker)
+        return skip(length);
+    if (final == 'u') {
+        // kitty reports the key of the base (US) layout as the third part
+        // when it differs from the key's own code.
+        int code = p.value[0][2] ? p.value[0][2] : p[0];
+        return decode_coded_key(length, code, p.value[1][0], p.value[1][1]);
+    }
+    if (final == '~' && p[0] == 27 && p.count == 3)
+        return decode_coded_key(length, p[2], p[1], 0);
+    std::string_view sequence(reinterpret_cast<const char*>(bytes.data()) + 2, length - 2);
+    for (const whole_sequence& w : whole_sequences)
+        if (sequence == w.sequence && !setup.kitty_protocol)
+            return press(length, w.which, w.modifiers);
+    unsigned modifiers = modifiers_of(p[1]);
+
+    if (final == '~' || final == '$' || final == '^' || final == '@') {
+        const tilde_key* t = find(tilde_keys, &tilde_key::number, p[0]);
+        if (!t)
+            return skip(length);
+        // rxvt's suffixes: $ Shift, ^ Ctrl, @ Ctrl and Shift.
+        unsigned suffix = final == '$' ? shift : final == '^' ? ctrl : final == '@' ? (ctrl | shift) : 0u;
+        return press(length, t->which, t->modifiers | modifiers | suffix);
+    }
+    if (const final_key* f = find(csi_finals, &final_key::final, final))
+        return press(length, f->which, f->modifiers | modifiers);
+    return skip(length);
+}
+
+decoded decode_ss3(std::span<const unsigned char> bytes)
+{
+    std::size_t end = 2;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
+        end++;
+    if (end == bytes.size())
+        return end >= longest_sequence ? skip(end) : need_more();
+    if (bytes[end] < 0x40 || bytes[end] > 0x7e)
+        return skip(end);  // not a sequence after all: drop what was read of it
+    parameters p = parse_parameters(bytes.subspan(2, end - 2));
+    if (const final_key* f = find(ss3_finals, &final_key::final, bytes[end]))
+        return press(end + 1, f->which, f->modifiers | modifiers_of(p[0]));
+    return skip(end + 1);
+}
+
+decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
+{
+    if (bytes.size() == 1)
+        return more_may_come ? need_more() : press(1, escape);
+
+    // An Escape typed just before a terminal's answer is the Escape key.
+    if (begins_answer(bytes.subspan(1)))
+        return press(1, escape);
+
+    if (bytes[1] == '[' || bytes[1] == 'O') {
+        decoded sequence = bytes[1] == '[' ? decode_csi(bytes, setup) : decode_ss3(bytes);
+        // A sequence cut short by the terminal's silence was Alt with [ or O.
+        if (sequence.kind != decoded::need_more || more_may_come)
+            return sequence;
+    }
+
+    // Alt with a key: Escape, then what the key alone sends.
+    decoded rest = decode(bytes.subspan(1), more_may_come, setup);
+    if (rest.kind == decoded::press) {
+        rest.key.modifiers |= alt;
+        rest.length += 1;
+    } else if (rest.kind == decoded::skip) {
+        rest.length += 1;
+    }
+    return rest;
+}
+
+// The forms of a key report: CSI code ; modifiers u and CSI 27 ; modifiers
+// ; code ~.
+bool is_key_report(std::span<const unsigned char> bytes)
+{
+    if (bytes.size() < 4 || bytes[0] != escape_byte || bytes[1] != '[')
+        return false;
+    unsigned char final = bytes.back();
+    return final == 'u' || (final == '~' && bytes[2] == '2' && bytes[3] == '7' && bytes.size() > 4 && bytes[4] == ';');
+}
+
+}  // namespace
+
+decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
+{
+    if (bytes.empty())
+        return need_more();
+    if (bytes[0] == escape_byte)
+        return decode_escape(bytes, more_may_come, setup);
+    if (bytes[0] >= 0x80)
+        return decode_utf8(bytes, more_may_come);
+    return decode_character(bytes[0], setup);
+}
+
+std::string text_typed_by(std::span<const unsigned char> bytes, const decoder_setup& setup)
+{
+    std::string text;
+    while (!bytes.empty()) {
+        decoded got = decode(bytes, false, setup);
+        auto sent = bytes.first(got.length);
+        if (!is_key_report(sent)) {
+            text.append(reinterpret_cast<const char*>(sent.data()), sent.size());
+        } else if (got.kind == decoded::press && (got.key.modifiers & (ctrl | alt)) == 0) {
+            key_code code = code_of(got.key.which, got.key.modifiers, got.key.caps_lock);
+            if (got.key.which == key::backspace)
+                text += static_cast<char>(setup.erase);
+            else if (code.first > 0)
+                text += static_cast<char>(code.first);
+        }
+        bytes = bytes.subspan(got.length);
+    }
+    return text;
+}
+
+}  // namespace terminal

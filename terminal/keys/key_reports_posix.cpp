@@ -1,0 +1,132 @@
+#include "terminal/keys/key_reports_posix.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "terminal/output/output.h"
+#include "terminal/keys/terminal_answers.h"
+#include "terminal/keys/wait_classifier.h"
+#include "terminal/keys/wait_loop.h"
+
+namespace terminal {
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+
+// Disambiguated escape codes (1), alternate keys (4) so that the US key of
+// another layout is known, and all keys as escape codes (8); not event
+// types (2), since releases must never count as presses.
+constexpr char kitty_on[] = "\x1b[>13u";
+constexpr char kitty_off[] = "\x1b[<u";
+// modifyOtherKeys level 2, meta sends Escape, and the keypad in application
+// mode (so Ctrl with a keypad operator is told apart); each is asked for
+// first, to be put back as it was.
+constexpr char xterm_on[] = "\x1b[>4;2m\x1b[?1036h\x1b[?66h";
+constexpr char tmux_on[] = "\x1b[>4;2m";
+constexpr char tmux_off[] = "\x1b[>4m";
+constexpr int meta_sends_escape = 1036;
+constexpr int application_keypad = 66;
+
+void record(answers& got, const terminal_answer& a)
+{
+    switch (a.kind) {
+    case terminal_answer::kitty_flags: got.kitty = true; break;
+    case terminal_answer::secondary_attributes: got.terminal_id = a.value; break;
+    case terminal_answer::version: got.xterm_version = a.xterm_version; break;
+    case terminal_answer::modify_other_keys: got.modify_other_keys = a.value; break;
+    case terminal_answer::mode_report:
+        if (a.value == meta_sends_escape)
+            got.meta_sends_escape = a.state;
+        if (a.value == application_keypad)
+            got.application_keypad = a.state;
+        break;
+    default: break;
+    }
+}
+
+// The queries go between a save and a restore of the cursor (ESC 7, ESC 8),
+// which every terminal understands: one that takes a query for something
+// else leaves no trace. st reads the flags query CSI ? u as "restore the
+// cursor", which would otherwise move it to the top of the screen.
+answers exchange(int tty, const char* queries, byte_source& source, wait_bytes& bytes, std::size_t& from,
+                 const decoder_setup& setup)
+{
+    std::string saved = std::string("\x1b" "7") + queries + "\x1b" "8";
+    write_fully(tty, saved.data(), saved.size());
+    return read_answers(source, bytes, from, setup);
+}
+
+}  // namespace
+
+answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, const decoder_setup& setup)
+{
+    answers got;
+    auto deadline = clock::now() + std::chrono::milliseconds(answer_timeout_ms);
+    bool quiet = false;  // the time is up: what has come is all there will be
+    for (;;) {
+        while (from < bytes.size()) {
+            wait_unit unit = classify(bytes.held().subspan(from), !quiet, setup);
+            if (unit.kind == wait_unit::incomplete)
+                break;
+            if (unit.kind == wait_unit::answer && unit.reply.kind == terminal_answer::version) {
+                // DCS > | text ST
+                auto text = bytes.held().subspan(from + 4, unit.length - 6);
+                got.version.assign(text.begin(), text.end());
+            }
+            from += unit.length;
+            if (unit.kind == wait_unit::answer) {
+                if (unit.reply.kind == terminal_answer::primary_attributes)
+                    return got;
+                record(got, unit.reply);
+            }
+        }
+        if (quiet)
+            return got;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
+        if (left <= 0 || source.read(bytes, static_cast<int>(left)) != byte_source::arrival::bytes)
+            quiet = true;
+    }
+}
+
+const report_switches& find_key_reports(int tty, byte_source& source, wait_bytes& bytes, const decoder_setup& setup)
+{
+    static report_switches found{key_reports::plain, "", "", ""};
+    static bool asked = false;
+    static char xterm_off[64];
+    if (asked)
+        return found;
+    asked = true;
+
+    // Flags, version, secondary attributes; the primary attributes last,
+    // since every terminal answers them and answers in order.
+    std::size_t from = 0;
+    answers first = exchange(tty, "\x1b[?u\x1b[>0q\x1b[>c\x1b[c", source, bytes, from, setup);
+    if (first.kitty) {
+        found = {key_reports::kitty, kitty_on, kitty_off, first.version};
+    } else if (first.xterm_version || first.terminal_id == 41) {
+        // xterm (41 is its VT420 identity): ask for the settings the wait
+        // changes. Without an answer, modifyOtherKeys goes back to xterm's
+        // configured value and the two modes to their usual reset state.
+        answers was = exchange(tty, "\x1b[?4m\x1b[?1036$p\x1b[?66$p\x1b[c", source, bytes, from, setup);
+        char level[16] = "";
+        if (was.modify_other_keys >= 0)
+            std::snprintf(level, sizeof level, ";%d", was.modify_other_keys);
+        std::snprintf(xterm_off, sizeof xterm_off, "\x1b[>4%sm\x1b[?1036%c\x1b[?66%c", level,
+                      was.meta_sends_escape == 1 ? 'h' : 'l', was.application_keypad == 1 ? 'h' : 'l');
+        found = {key_reports::modified_keys, xterm_on, xterm_off, first.version};
+    } else if (first.version.starts_with("tmux ")) {
+        // tmux passes modified keys on as xterm does, when its
+        // extended-keys option is on and the program asks for them; with
+        // the option off it goes on sending the usual keys. Putting back
+        // means tmux's own default, since it does not say what it has.
+        found = {key_reports::modified_keys, tmux_on, tmux_off, first.version};
+    } else {
+        found.terminal = first.version;
+    }
+    return found;
+}
+
+}  // namespace terminal

@@ -1,0 +1,109 @@
+#include "terminal/keys/key_wait.h"
+
+#include <windows.h>
+
+#include "terminal/keys/key_event.h"
+
+namespace terminal {
+
+namespace {
+
+// Shared with the console control handler, which runs on a thread of its
+// own while the wait reads key events.
+HANDLE console_input = INVALID_HANDLE_VALUE;
+DWORD found_mode = 0;
+
+// The console's own mode, put back: when the wait ends, and before the
+// process ends on Ctrl+Break or with its console window closed.
+BOOL WINAPI put_console_back(DWORD)
+{
+    ::SetConsoleMode(console_input, found_mode);
+    return FALSE;  // then the default action: the process ends
+}
+
+bool enter_wait_mode()
+{
+    // The console's input itself, also when standard input is redirected.
+    console_input = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, 0, nullptr);
+    if (console_input == INVALID_HANDLE_VALUE)
+        return false;
+    if (!::GetConsoleMode(console_input, &found_mode)) {
+        ::CloseHandle(console_input);
+        return false;
+    }
+    DWORD mode = found_mode;
+    mode &= ~ENABLE_LINE_INPUT;       // each key at once, not a line at a time
+    mode &= ~ENABLE_ECHO_INPUT;       // the key is not shown
+    mode &= ~ENABLE_PROCESSED_INPUT;  // Ctrl+C is a key, not an interrupt
+    ::SetConsoleCtrlHandler(put_console_back, TRUE);
+    if (!::SetConsoleMode(console_input, mode)) {
+        ::SetConsoleCtrlHandler(put_console_back, FALSE);
+        ::CloseHandle(console_input);
+        return false;
+    }
+    return true;
+}
+
+bool leave_wait_mode()
+{
+    DWORD now = 0;
+    bool restored = ::SetConsoleMode(console_input, found_mode) && ::GetConsoleMode(console_input, &now) &&
+                    now == found_mode;
+    ::SetConsoleCtrlHandler(put_console_back, FALSE);
+    ::CloseHandle(console_input);
+    console_input = INVALID_HANDLE_VALUE;
+    return restored;
+}
+
+// Reads key events until one presses a key with a code; -1 when the console
+// cannot be read.
+key_code wait_for_key()
+{
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD got = 0;
+        if (!::ReadConsoleInputW(console_input, &record, 1, &got) || got != 1)
+            return {-1, -1};
+        if (record.EventType != KEY_EVENT)
+            continue;
+        const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
+        std::optional<key_press> press = press_of({k.bKeyDown != FALSE, k.wVirtualKeyCode, k.wVirtualScanCode,
+                                                   k.dwControlKeyState,
+                                                   static_cast<char16_t>(k.uChar.UnicodeChar)});
+        if (!press)
+            continue;
+        key_code code = code_of(press->which, press->modifiers, press->caps_lock);
+        if (code.exists())
+            return code;
+    }
+}
+
+}  // namespace
+
+key_code wait_for_one_key()
+{
+    if (!enter_wait_mode())
+        return {-1, -1};
+    key_code code = wait_for_key();
+    bool restored = leave_wait_mode();
+    return restored ? code : key_code{-1, -1};
+}
+
+std::string terminal_name()
+{
+    return "";
+}
+
+key_reports terminal_key_reports()
+{
+    HANDLE in = ::CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                              nullptr);
+    DWORD mode = 0;
+    bool console = in != INVALID_HANDLE_VALUE && ::GetConsoleMode(in, &mode);
+    if (in != INVALID_HANDLE_VALUE)
+        ::CloseHandle(in);
+    return console ? key_reports::console : key_reports::plain;
+}
+
+}  // namespace terminal

@@ -1,0 +1,27 @@
+#include "terminal/keys/wait_classifier.h"
+
+namespace terminal {
+
+wait_unit classify(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
+{
+    terminal_answer reply = parse_answer(bytes);
+    if (is_whole_answer(reply))
+        return {wait_unit::answer, reply.length, reply, {}, false};
+    if (reply.kind == terminal_answer::need_more) {
+        // ESC, ESC [ and ESC P may still become an answer; once the
+        // terminal is quiet they are keys (Escape, Alt+[, Alt+P).
+        if (more_may_come)
+            return {wait_unit::incomplete, 0, reply, {}, begins_answer(bytes)};
+        if (begins_answer(bytes))
+            return {wait_unit::answer, bytes.size(), reply, {}, false};  // all of it, up to its end that never came
+    }
+    decoded got = decode(bytes, more_may_come, setup);
+    switch (got.kind) {
+    case decoded::press: return {wait_unit::key, got.length, reply, got.key, false};
+    case decoded::skip: return {wait_unit::skip, got.length, reply, {}, false};
+    case decoded::need_more: break;
+    }
+    return {wait_unit::incomplete, 0, reply, {}, false};
+}
+
+}  // namespace terminal

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "terminal/keys/byte_source.h"
+#include "terminal/keys/key_decoder.h"
+#include "terminal/keys/key_table.h"
+#include "terminal/keys/wait_bytes.h"
+
+namespace terminal {
+
+// Reads from `source` into `bytes` until they make up a key with a code,
+// and takes it; {-1, -1} when the source cannot be read. Answers of the
+// terminal, however late or long, are dropped whole; one cut short is
+// awaited for as long as the terminal is given to answer at all.
+key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setup& setup);
+
+// Everything held beyond the deciding key, as keys typed at the next
+// prompt: the line-mode bytes as the line mode took them, the rest as the
+// terminal's plain mode would have sent them (key reports as the characters
+// they type, when `key_reports_on`). Answers among them are dropped.
+wait_bytes::parts typed_beyond(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup);
+
+// How long the terminal must be quiet after an Escape before it counts as
+// the Escape key rather than the start of a key's sequence.
+inline constexpr int escape_timeout_ms = 25;
+// How long a terminal has to answer before it counts as answering nothing.
+inline constexpr int answer_timeout_ms = 1000;
+
+}  // namespace terminal

@@ -1,0 +1,109 @@
+#include "terminal/output/output.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string>
+
+#include "terminal/output/shown_text.h"
+
+namespace terminal {
+
+output cout;
+
+namespace {
+
+void write_output(const char* bytes, std::size_t size)
+{
+    errno = 0;  // a write that takes nothing sets none
+    if (write_fully(standard_output, bytes, size))
+        return;
+    const char* reason = errno ? std::strerror(errno) : "nada foi escrito";
+    const char head[] = "payroll: nao foi possivel escrever a saida: ";
+    write_fully(standard_error, head, sizeof head - 1);
+    write_fully(standard_error, reason, std::strlen(reason));
+    write_fully(standard_error, "\n", 1);
+    end_program(output_failed_status);
+}
+
+}  // namespace
+
+bool output::to_terminal()
+{
+    if (to_terminal_ < 0)
+        to_terminal_ = standard_output_is_terminal();
+    return to_terminal_ == 1;
+}
+
+void output::put(const char* bytes, std::size_t size)
+{
+    if (used_ + size > sizeof pending_) {
+        flush();
+        if (size > sizeof pending_) {
+            write_output(bytes, size);
+            return;
+        }
+    }
+    std::memcpy(pending_ + used_, bytes, size);
+    used_ += size;
+    if (to_terminal())
+        flush();
+}
+
+void output::flush()
+{
+    if (used_ == 0)
+        return;
+    std::size_t size = used_;
+    used_ = 0;
+    write_output(pending_, size);
+}
+
+output::~output()
+{
+    flush();
+}
+
+output& output::operator<<(const char* text)
+{
+    put(text, std::strlen(text));
+    return *this;
+}
+
+output& output::operator<<(from_input in)
+{
+    if (!to_terminal())
+        return *this << in.text;
+    std::string shown;
+    for (const char* at = in.text; *at; at++)
+        append_shown(shown, static_cast<unsigned char>(*at));
+    put(shown.data(), shown.size());
+    return *this;
+}
+
+output& output::operator<<(int value)
+{
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    put(digits, static_cast<std::size_t>(end - digits));
+    return *this;
+}
+
+output& output::operator<<(double value)
+{
+    // The general format with precision 6 is what printf's %g writes:
+    // 1500, 146.51, 123457, 1.23457e+06, 1e-05.
+    char digits[32];
+    auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
+    put(digits, static_cast<std::size_t>(end - digits));
+    return *this;
+}
+
+void tell_operator(const char* text)
+{
+    cout.flush();
+    write_fully(standard_error, text, std::strlen(text));
+    write_fully(standard_error, "\n", 1);
+}
+
+}  // namespace terminal

@@ -1,0 +1,32 @@
+#include "terminal/output/output.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace terminal {
+
+bool write_fully(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool standard_output_is_terminal()
+{
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
+void end_program(int status)
+{
+    ::_exit(status);
+}
+
+}  // namespace terminal

@@ -1,0 +1,315 @@
+#include "terminal/keys/key_decoder.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using terminal::decode;
+using terminal::decoded;
+
+namespace {
+
+constexpr unsigned char del = 0x7f;
+
+// What a sequence must give: the codes of the key, as the key wait returns
+// them (second is -1 for a one-code key), or {-1, -1} for bytes skipped as
+// no key. Each sequence is one key and must be taken whole.
+struct sequence_case {
+    const char* name;
+    std::string bytes;
+    int first, second;
+};
+
+void PrintTo(const sequence_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+struct codes {
+    int first, second;
+    std::size_t length;
+};
+
+codes decode_codes(const std::string& bytes, bool more_may_come, unsigned char erase = del)
+{
+    auto data = reinterpret_cast<const unsigned char*>(bytes.data());
+    decoded got = decode(std::span(data, bytes.size()), more_may_come, {erase});
+    if (got.kind == decoded::need_more)
+        return {-2, -2, 0};
+    if (got.kind == decoded::skip)
+        return {-1, -1, got.length};
+    terminal::key_code code = terminal::code_of(got.key.which, got.key.modifiers, got.key.caps_lock);
+    return {code.first, code.second, got.length};
+}
+
+class sequences : public ::testing::TestWithParam<sequence_case> {};
+
+TEST_P(sequences, give_the_key_and_take_every_byte_of_it)
+{
+    const sequence_case& c = GetParam();
+    // Followed by another key, to show the sequence ends where it should.
+    codes got = decode_codes(c.bytes + "x", true);
+    EXPECT_EQ(c.first, got.first);
+    EXPECT_EQ(c.second, got.second);
+    EXPECT_EQ(c.bytes.size(), got.length);
+}
+
+auto by_name = [](const auto& info) { return std::string(info.param.name); };
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(characters, sequences, ::testing::Values(
+    sequence_case{"letter", "a", 'a', -1},
+    sequence_case{"capital", "Q", 'Q', -1},
+    sequence_case{"digit", "7", '7', -1},
+    sequence_case{"shifted_digit", "@", '@', -1},
+    sequence_case{"punctuation", "~", '~', -1},
+    sequence_case{"question_mark", "?", '?', -1},
+    sequence_case{"space", " ", 32, -1},
+    sequence_case{"enter", "\r", 13, -1},
+    sequence_case{"ctrl_j_and_ctrl_enter", "\n", 10, -1},
+    sequence_case{"tab", "\t", 9, -1},
+    sequence_case{"ctrl_c", "\x03", 3, -1},
+    sequence_case{"ctrl_z", "\x1a", 26, -1},
+    sequence_case{"ctrl_backslash", "\x1c", 28, -1},
+    sequence_case{"ctrl_right_bracket", "\x1d", 29, -1},
+    sequence_case{"ctrl_6", "\x1e", 30, -1},
+    sequence_case{"ctrl_slash_or_7", "\x1f", -1, -1},
+    sequence_case{"ctrl_space", std::string(1, '\0'), 0, 57},
+    sequence_case{"backspace_as_erase", "\x7f", 8, -1},
+    sequence_case{"ctrl_backspace", "\x08", 127, -1},
+    sequence_case{"two_byte_character", "\xc3\xa9", -1, -1},
+    sequence_case{"three_byte_character", "\xe2\x82\xac", -1, -1},
+    sequence_case{"stray_continuation_byte", "\x80", -1, -1},
+    sequence_case{"invalid_byte", "\xff", -1, -1}), by_name);
+
+INSTANTIATE_TEST_SUITE_P(xterm_family, sequences, ::testing::Values(
+    sequence_case{"up", "\x1b[A", 0, 72},
+    sequence_case{"down", "\x1b[B", 0, 80},
+    sequence_case{"right", "\x1b[C", 0, 77},
+    sequence_case{"left", "\x1b[D", 0, 75},
+    sequence_case{"home", "\x1b[H", 0, 71},
+    sequence_case{"end", "\x1b[F", 0, 79},
+    sequence_case{"application_up", "\x1bOA", 0, 72},
+    sequence_case{"application_home", "\x1bOH", 0, 71},
+    sequence_case{"ctrl_up", "\x1b[1;5A", 0, 141},
+    sequence_case{"alt_left", "\x1b[1;3D", 0, 155},
+    sequence_case{"shift_right", "\x1b[1;2C", 0, 77},
+    sequence_case{"ctrl_alt_end_is_alt", "\x1b[1;7F", 0, 159},
+    sequence_case{"insert", "\x1b[2~", 0, 82},
+    sequence_case{"delete", "\x1b[3~", 0, 83},
+    sequence_case{"ctrl_delete", "\x1b[3;5~", 0, 147},
+    sequence_case{"page_up", "\x1b[5~", 0, 73},
+    sequence_case{"page_down", "\x1b[6~", 0, 81},
+    sequence_case{"f1", "\x1bOP", 0, 59},
+    sequence_case{"f4", "\x1bOS", 0, 62},
+    sequence_case{"shift_f1", "\x1b[1;2P", 0, 84},
+    sequence_case{"ctrl_f3_kitty_form", "\x1b[13;5~", 0, 96},
+    sequence_case{"f5", "\x1b[15~", 0, 63},
+    sequence_case{"f10", "\x1b[21~", 0, 68},
+    sequence_case{"f11", "\x1b[23~", 0, 133},
+    sequence_case{"f12", "\x1b[24~", 0, 134},
+    sequence_case{"alt_f12", "\x1b[24;3~", 0, 140},
+    sequence_case{"shift_tab", "\x1b[Z", 0, 15},
+    sequence_case{"alt_letter", "\x1b" "a", 0, 30},
+    sequence_case{"alt_capital_is_alt", "\x1bQ", 0, 16},
+    sequence_case{"alt_digit", "\x1b" "1", 0, 120},
+    sequence_case{"alt_space", "\x1b ", 32, -1},
+    sequence_case{"alt_enter", "\x1b\r", 0, 28},
+    sequence_case{"alt_backspace", "\x1b\x7f", 0, 14},
+    sequence_case{"alt_up_as_escape_prefix", "\x1b\x1b[A", 0, 152},
+    sequence_case{"keypad_begin_is_no_key", "\x1b[E", -1, -1},
+    sequence_case{"focus_report_is_no_key", "\x1b[I", -1, -1},
+    sequence_case{"paste_mark_is_no_key", "\x1b[200~", -1, -1},
+    sequence_case{"private_report_is_no_key", "\x1b[?1u", -1, -1},
+    sequence_case{"alt_foreign_character", "\x1b\xc3\xa1", -1, -1}), by_name);
+
+INSTANTIATE_TEST_SUITE_P(linux_console, sequences, ::testing::Values(
+    sequence_case{"f1", "\x1b[[A", 0, 59},
+    sequence_case{"f5", "\x1b[[E", 0, 63},
+    sequence_case{"home", "\x1b[1~", 0, 71},
+    sequence_case{"end", "\x1b[4~", 0, 79},
+    sequence_case{"f6", "\x1b[17~", 0, 64},
+    sequence_case{"shift_f1", "\x1b[25~", 0, 84},
+    sequence_case{"shift_f8", "\x1b[34~", 0, 91}), by_name);
+
+INSTANTIATE_TEST_SUITE_P(rxvt, sequences, ::testing::Values(
+    sequence_case{"home", "\x1b[7~", 0, 71},
+    sequence_case{"end", "\x1b[8~", 0, 79},
+    sequence_case{"f1", "\x1b[11~", 0, 59},
+    sequence_case{"shift_delete", "\x1b[3$", 0, 83},
+    sequence_case{"ctrl_delete", "\x1b[3^", 0, 147},
+    sequence_case{"ctrl_shift_home", "\x1b[7@", 0, 119},
+    sequence_case{"ctrl_f1", "\x1b[11^", 0, 94},
+    sequence_case{"shift_up", "\x1b[a", 0, 72},
+    sequence_case{"ctrl_up", "\x1bOa", 0, 141},
+    sequence_case{"ctrl_left", "\x1bOd", 0, 115},
+    sequence_case{"keypad_enter_application", "\x1bOM", 13, -1},
+    sequence_case{"keypad_7_application", "\x1bOw", '7', -1},
+    sequence_case{"keypad_divide_application", "\x1bOo", '/', -1}), by_name);
+
+// What tmux and screen send beyond the rows above; every key as they send
+// it is in the recorded fixtures.
+INSTANTIATE_TEST_SUITE_P(screen_and_tmux, sequences, ::testing::Values(
+    sequence_case{"ctrl_right", "\x1b[1;5C", 0, 116},
+    sequence_case{"f2", "\x1bOQ", 0, 60}), by_name);
+
+// The kitty keyboard protocol with disambiguation, alternate keys and all
+// keys as escape codes, as kitty sends it.
+INSTANTIATE_TEST_SUITE_P(kitty_protocol, sequences, ::testing::Values(
+    sequence_case{"letter", "\x1b[97u", 'a', -1},
+    sequence_case{"shift_letter", "\x1b[97:65;2u", 'A', -1},
+    sequence_case{"caps_lock_letter", "\x1b[97;65u", 'A', -1},
+    sequence_case{"caps_lock_digit", "\x1b[49;65u", '1', -1},
+    sequence_case{"ctrl_letter", "\x1b[99;5u", 3, -1},
+    sequence_case{"alt_letter", "\x1b[97;3u", 0, 30},
+    sequence_case{"ctrl_digit_has_no_code", "\x1b[49;5u", -1, -1},
+    sequence_case{"ctrl_2", "\x1b[50;5u", 0, 3},
+    sequence_case{"ctrl_6", "\x1b[54;5u", 30, -1},
+    sequence_case{"shift_digit", "\x1b[49:33;2u", '!', -1},
+    sequence_case{"ctrl_semicolon_has_no_code", "\x1b[59;5u", -1, -1},
+    sequence_case{"ctrl_minus", "\x1b[45;5u", 31, -1},
+    sequence_case{"other_layout_by_base_key", "\x1b[1092::97u", 'a', -1},
+    sequence_case{"other_layout_alt", "\x1b[1092::97;3u", 0, 30},
+    sequence_case{"foreign_key_without_base", "\x1b[1092u", -1, -1},
+    sequence_case{"escape", "\x1b[27u", 27, -1},
+    sequence_case{"enter", "\x1b[13u", 13, -1},
+    sequence_case{"ctrl_enter", "\x1b[13;5u", 10, -1},
+    sequence_case{"tab", "\x1b[9u", 9, -1},
+    sequence_case{"shift_tab", "\x1b[9;2u", 0, 15},
+    sequence_case{"ctrl_tab", "\x1b[9;5u", 0, 148},
+    sequence_case{"backspace", "\x1b[127u", 8, -1},
+    sequence_case{"ctrl_backspace", "\x1b[127;5u", 127, -1},
+    sequence_case{"space", "\x1b[32u", 32, -1},
+    sequence_case{"alt_space", "\x1b[32;3u", 32, -1},
+    sequence_case{"ctrl_space", "\x1b[32;5u", 0, 57},
+    sequence_case{"keypad_7_num_lock", "\x1b[57406;129u", '7', -1},
+    sequence_case{"keypad_7_as_home", "\x1b[57423u", 0, 71},
+    sequence_case{"keypad_home_num_lock_reported_as_digit", "\x1b[57423;130u", 0, 71},
+    sequence_case{"ctrl_keypad_7_num_lock", "\x1b[57406;133u", 0, 119},
+    sequence_case{"alt_keypad_7_has_no_code", "\x1b[57406;131u", -1, -1},
+    sequence_case{"keypad_5_without_num_lock", "\x1b[57427u", -1, -1},
+    sequence_case{"keypad_decimal", "\x1b[57409;129u", '.', -1},
+    sequence_case{"keypad_delete", "\x1b[57426u", 0, 83},
+    sequence_case{"keypad_multiply", "\x1b[57411u", '*', -1},
+    sequence_case{"ctrl_keypad_multiply", "\x1b[57411;5u", 0, 150},
+    sequence_case{"keypad_enter", "\x1b[57414u", 13, -1},
+    sequence_case{"left_shift_alone", "\x1b[57441;2u", -1, -1},
+    sequence_case{"right_control_alone", "\x1b[57448u", -1, -1},
+    sequence_case{"caps_lock_key", "\x1b[57358u", -1, -1},
+    sequence_case{"num_lock_key", "\x1b[57360;129u", -1, -1},
+    sequence_case{"pause", "\x1b[57362u", -1, -1},
+    sequence_case{"scroll_lock", "\x1b[57359u", -1, -1},
+    sequence_case{"print_screen", "\x1b[57361u", -1, -1},
+    sequence_case{"menu", "\x1b[57363u", -1, -1},
+    sequence_case{"left_super", "\x1b[57444u", -1, -1},
+    sequence_case{"f13", "\x1b[57376u", -1, -1},
+    sequence_case{"release_is_no_press", "\x1b[97;1:3u", -1, -1},
+    sequence_case{"repeat_counts", "\x1b[97;1:2u", 'a', -1},
+    sequence_case{"up_with_num_lock", "\x1b[1;129A", 0, 72},
+    sequence_case{"f3", "\x1b[13~", 0, 61},
+    sequence_case{"flags_answer_is_no_key", "\x1b[?13u", -1, -1}), by_name);
+
+// xterm with modifyOtherKeys at level 2 (and its CSI code ; modifiers u form).
+INSTANTIATE_TEST_SUITE_P(xterm_modified_keys, sequences, ::testing::Values(
+    sequence_case{"shift_letter", "\x1b[27;2;65~", 'A', -1},
+    sequence_case{"ctrl_letter", "\x1b[27;5;97~", 1, -1},
+    sequence_case{"ctrl_shift_letter", "\x1b[27;6;65~", 1, -1},
+    sequence_case{"alt_letter", "\x1b[27;3;97~", 0, 30},
+    sequence_case{"ctrl_digit_has_no_code", "\x1b[27;5;49~", -1, -1},
+    sequence_case{"ctrl_2", "\x1b[27;5;50~", 0, 3},
+    sequence_case{"alt_digit", "\x1b[27;3;49~", 0, 120},
+    sequence_case{"ctrl_semicolon", "\x1b[27;5;59~", -1, -1},
+    sequence_case{"ctrl_slash", "\x1b[27;5;47~", -1, -1},
+    sequence_case{"ctrl_comma", "\x1b[27;5;44~", -1, -1},
+    sequence_case{"ctrl_equal", "\x1b[27;5;61~", -1, -1},
+    sequence_case{"ctrl_enter", "\x1b[27;5;13~", 10, -1},
+    sequence_case{"ctrl_tab", "\x1b[27;5;9~", 0, 148},
+    sequence_case{"alt_space", "\x1b[27;3;32~", 32, -1},
+    sequence_case{"ctrl_space", "\x1b[27;5;32~", 0, 57},
+    sequence_case{"ctrl_backspace", "\x1b[27;5;127~", 127, -1},
+    sequence_case{"ctrl_keypad_multiply_application", "\x1bO5j", 0, 150},
+    sequence_case{"u_form_ctrl_letter", "\x1b[97;5u", 1, -1}), by_name);
+// clang-format on
+
+TEST(decoder, takes_csi_p_for_f1_with_the_kitty_protocol_and_for_delete_as_st_sends_it)
+{
+    const std::string csi_p = "\x1b[P";
+    auto data = reinterpret_cast<const unsigned char*>(csi_p.data());
+    for (bool kitty : {true, false}) {
+        decoded got = decode(std::span(data, csi_p.size()), true, {del, kitty});
+        ASSERT_EQ(decoded::press, got.kind);
+        EXPECT_EQ(kitty ? terminal::key::f1 : terminal::key::delete_key, got.key.which) << kitty;
+    }
+}
+
+TEST(decoder, takes_the_erase_character_as_backspace)
+{
+    EXPECT_EQ(8, decode_codes("\x08", true, 0x08).first);
+    EXPECT_EQ(127, decode_codes("\x7f", true, 0x08).first);
+    EXPECT_EQ(8, decode_codes("\x7f", true, del).first);
+    EXPECT_EQ(127, decode_codes("\x08", true, del).first);
+}
+
+TEST(decoder, waits_for_the_rest_of_a_sequence_while_more_may_come)
+{
+    for (const char* start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b", "\xe2\x82", "\x1bO12"})
+        EXPECT_EQ(-2, decode_codes(start, true).first) << start;
+}
+
+TEST(decoder, takes_what_the_quiet_terminal_left_as_escape_or_alt)
+{
+    struct {
+        const char* bytes;
+        int first, second;
+        std::size_t length;
+    } cases[] = {
+        {"\x1b", 27, -1, 1},          // Escape alone
+        {"\x1b\x1b", 0, 1, 2},        // Alt+Escape
+        {"\x1b[", 0, 26, 2},          // Alt+[
+        {"\x1bO", 0, 24, 2},          // Alt+O
+        {"\xe2\x82", -1, -1, 2},      // a cut character is dropped
+    };
+    for (const auto& c : cases) {
+        codes got = decode_codes(c.bytes, false);
+        EXPECT_EQ(c.first, got.first) << c.bytes;
+        EXPECT_EQ(c.second, got.second) << c.bytes;
+        EXPECT_EQ(c.length, got.length) << c.bytes;
+    }
+}
+
+TEST(decoder, an_escape_right_before_a_terminal_answer_is_the_escape_key)
+{
+    for (const char* answer : {"\x1b[?64;1;2c", "\x1b[>41;379;0c", "\x1bP>|XTerm(379)\x1b\\", "\x1b[?0u"}) {
+        codes got = decode_codes(std::string("\x1b") + answer, true);
+        EXPECT_EQ(27, got.first) << answer + 1;
+        EXPECT_EQ(1u, got.length) << answer + 1;
+    }
+}
+
+TEST(decoder, gives_the_text_that_key_reports_type)
+{
+    auto text = [](const std::string& bytes) {
+        auto data = reinterpret_cast<const unsigned char*>(bytes.data());
+        return terminal::text_typed_by(std::span(data, bytes.size()), {del});
+    };
+    EXPECT_EQ("7\r", text("\x1b[55u\x1b[13u"));       // kitty: 7, Enter
+    EXPECT_EQ("A", text("\x1b[97;2u"));                // kitty: Shift+A
+    EXPECT_EQ("\x7f", text("\x1b[127u"));               // Backspace, as the erase character
+    EXPECT_EQ("", text("\x1b[99;5u\x1b[97;3u"));       // Ctrl+C, Alt+A: no text
+    EXPECT_EQ("-1\r", text("-1\r"));                    // plain characters, as xterm sends them
+    EXPECT_EQ("7\n\x1b[A", text("7\n\x1b[A"));          // and Ctrl+J and an arrow, the same in both modes
+}
+
+TEST(decoder, skips_a_runaway_sequence_in_bounded_steps)
+{
+    for (std::string introducer : {"\x1b[", "\x1bO"}) {
+        std::string runaway = introducer + std::string(40, '1');
+        codes got = decode_codes(runaway, true);
+        EXPECT_EQ(-1, got.first) << introducer;
+        EXPECT_GT(got.length, 0u) << introducer;
+        EXPECT_LE(got.length, runaway.size()) << introducer;
+    }
+}
+
+}  // namespace

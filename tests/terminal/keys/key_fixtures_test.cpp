@@ -1,0 +1,149 @@
+// The decoder against what real terminals send: each fixture records, with
+// real key presses, the bytes a terminal sends for every key of the table.
+// Every key a terminal tells apart must give the table's code; where it
+// sends the same bytes for several keys, the code of one of them.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "emulators/key_presses.h"
+#include "terminal/keys/key_table.h"
+#include "terminal/keys/wait_bytes.h"
+#include "terminal/keys/wait_loop.h"
+
+namespace {
+
+// A third column says that the terminal takes the key for itself ("taken
+// by the terminal...": what it sends then is no key), or that its bytes
+// are another key's elsewhere and read as that key ("reads as KEYS: why").
+struct recorded_key {
+    std::string keys;
+    std::string bytes;
+    std::string note;
+    bool taken() const { return note.starts_with("taken by the terminal"); }
+    std::string reads_as() const
+    {
+        return note.starts_with("reads as ") ? note.substr(9, note.find(':') - 9) : "";
+    }
+};
+
+std::vector<recorded_key> read_fixture(const std::filesystem::path& path)
+{
+    std::vector<recorded_key> keys;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::size_t tab = line.find('\t');
+        std::size_t note = line.find('\t', tab + 1);  // the terminal took the key for itself
+        recorded_key k{line.substr(0, tab), "", note == std::string::npos ? "" : line.substr(note + 1)};
+        std::istringstream digits(line.substr(tab + 1, note - tab - 1));
+        for (std::string byte; digits >> byte;)
+            k.bytes += static_cast<char>(std::stoi(byte, nullptr, 16));
+        keys.push_back(k);
+    }
+    return keys;
+}
+
+// The bytes arrive in one piece, and then the terminal is quiet.
+class recorded_terminal final : public terminal::byte_source {
+public:
+    explicit recorded_terminal(const std::string& bytes) : bytes_(bytes) {}
+    arrival read(terminal::wait_bytes& into, int timeout_ms) override
+    {
+        if (bytes_.empty())
+            return timeout_ms < 0 ? arrival::failed : arrival::quiet;
+        into.receive(std::span(reinterpret_cast<const unsigned char*>(bytes_.data()), bytes_.size()));
+        bytes_.clear();
+        return arrival::bytes;
+    }
+
+private:
+    std::string bytes_;
+};
+
+// What the key wait shows for the bytes, as keycodes shows it.
+std::string shown(const std::string& bytes, unsigned char erase)
+{
+    recorded_terminal tty(bytes);
+    terminal::wait_bytes held;
+    terminal::key_code code = terminal::wait_for_key(tty, held, {erase});
+    if (code.first < 0)
+        return "";
+    return code.first == 0 ? "0 " + std::to_string(code.second) : std::to_string(code.first);
+}
+
+// Bytes that the key of a character sends too: the character itself, Alt
+// with it (ESC and the character), Ctrl with a letter, or a character of
+// another alphabet (or xterm's eight-bit Alt, which looks like one). A key
+// sending them cannot be told from that key, and reads as it does.
+bool sent_by_a_character_key(const std::string& bytes)
+{
+    auto printable = [](char c) { return c >= 0x20 && c < 0x7f; };
+    if (bytes.size() == 1 && (printable(bytes[0]) || (bytes[0] >= 0x01 && bytes[0] <= 0x1a)))
+        return true;
+    if (bytes.size() == 2 && bytes[0] == '\x1b' && printable(bytes[1]))
+        return true;
+    unsigned char lead = static_cast<unsigned char>(bytes.empty() ? 0 : bytes[0]);
+    std::size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+    return length > 0 && bytes.size() == length;
+}
+
+std::vector<std::filesystem::path> fixtures()
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto& entry : std::filesystem::directory_iterator(KEY_FIXTURES))
+        if (entry.path().extension() == ".keys")
+            paths.push_back(entry.path());
+    return paths;
+}
+
+class recorded : public ::testing::TestWithParam<std::filesystem::path> {};
+
+TEST_P(recorded, keys_give_the_codes_of_the_table)
+{
+    std::map<std::string, std::string> expected;
+    for (const emulator_tests::key_press_case& c : emulator_tests::recorded_keys)
+        expected[c.keys] = c.shown;
+    std::vector<recorded_key> keys = read_fixture(GetParam());
+    ASSERT_FALSE(keys.empty());
+
+    unsigned char erase = 0x7f;
+    std::map<std::string, std::set<std::string>> codes_of_bytes;  // what the keys sending them should give
+    for (const recorded_key& k : keys) {
+        ASSERT_TRUE(expected.count(k.keys)) << k.keys << " is no key of the table";
+        if (k.keys == "BackSpace" && k.bytes.size() == 1)
+            erase = static_cast<unsigned char>(k.bytes[0]);
+        if (!k.taken())
+            codes_of_bytes[k.bytes].insert(expected[k.keys]);
+    }
+    for (const recorded_key& k : keys) {
+        if (k.bytes.empty() || k.taken())
+            continue;  // the terminal sends nothing for it, or keeps the key for itself
+        std::string got = shown(k.bytes, erase);
+        std::set<std::string> allowed = codes_of_bytes[k.bytes];
+        if (sent_by_a_character_key(k.bytes))
+            allowed.insert(got);
+        if (!k.reads_as().empty()) {
+            ASSERT_TRUE(expected.count(k.reads_as())) << k.note;
+            allowed = {expected[k.reads_as()]};
+        }
+        if (allowed.size() == 1) {
+            EXPECT_EQ(*allowed.begin(), got) << k.keys << " sends " << testing::PrintToString(k.bytes);
+        } else {
+            EXPECT_TRUE(allowed.count(got)) << k.keys << " sends " << testing::PrintToString(k.bytes)
+                                            << ", as another key does; it gives " << got;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(terminals, recorded, ::testing::ValuesIn(fixtures()),
+                         [](const auto& info) { return info.param.stem().string(); });
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "terminal/keys/wait_classifier.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "terminal/keys/key_table.h"
+
+using terminal::wait_unit;
+
+namespace {
+
+wait_unit classified(const std::string& bytes, bool more_may_come)
+{
+    auto data = reinterpret_cast<const unsigned char*>(bytes.data());
+    return terminal::classify(std::span(data, bytes.size()), more_may_come, {0x7f});
+}
+
+// Each is followed by a key, to show that it ends where it should.
+TEST(wait_classifier, takes_every_answer_whole_and_never_as_a_key)
+{
+    for (std::string answer : {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "\x1b[>41;379;0c", "\x1bP>|XTerm(379)\x1b\\",
+                               "\x1b[?0u", "\x1b[>4;0m", "\x1b[?1036;1$y", "\x1bP1$r0m\x1b\\"}) {
+        wait_unit unit = classified(answer + "a", true);
+        EXPECT_EQ(wait_unit::answer, unit.kind) << answer.substr(1);
+        EXPECT_EQ(answer.size(), unit.length) << answer.substr(1);
+    }
+}
+
+TEST(wait_classifier, awaits_a_cut_answer_as_long_as_an_answer_and_drops_it_whole_when_its_end_never_comes)
+{
+    for (std::string start : {"\x1b[?64;1", "\x1b[>41;3", "\x1bP>|XTe", "\x1bP1$r", "\x1b[?1036;1$"}) {
+        wait_unit awaited = classified(start, true);
+        EXPECT_EQ(wait_unit::incomplete, awaited.kind) << start.substr(1);
+        EXPECT_TRUE(awaited.answer_started) << start.substr(1);
+        wait_unit dropped = classified(start, false);
+        EXPECT_EQ(wait_unit::answer, dropped.kind) << start.substr(1);
+        EXPECT_EQ(start.size(), dropped.length) << start.substr(1);
+    }
+}
+
+TEST(wait_classifier, gives_keys_and_what_the_decoder_skips)
+{
+    struct {
+        std::string bytes;
+        bool more_may_come;
+        decltype(wait_unit::kind) kind;
+        std::size_t length;
+        short code;  // first code of the key
+    } cases[] = {
+        {"a", true, wait_unit::key, 1, 'a'},
+        {"\x1b[A", true, wait_unit::key, 3, 0},
+        {"\x1b[97;5u", true, wait_unit::key, 7, 1},
+        {"\x1b", true, wait_unit::incomplete, 0, 0},
+        {"\x1b", false, wait_unit::key, 1, 27},
+        // ESC P may begin an answer until the terminal is quiet: then Alt+P.
+        {"\x1bP", true, wait_unit::incomplete, 0, 0},
+        {"\x1bP", false, wait_unit::key, 2, 0},
+        // Escape typed right before an answer stays the Escape key.
+        {"\x1b\x1b[?0u", true, wait_unit::key, 1, 27},
+        {"\xe2\x82\xac", true, wait_unit::skip, 3, 0},
+        {"", true, wait_unit::incomplete, 0, 0},
+    };
+    for (const auto& c : cases) {
+        wait_unit unit = classified(c.bytes, c.more_may_come);
+        EXPECT_EQ(c.kind, unit.kind) << testing::PrintToString(c.bytes) << c.more_may_come;
+        EXPECT_EQ(c.length, unit.length) << testing::PrintToString(c.bytes);
+        if (c.kind == wait_unit::key && unit.kind == wait_unit::key) {
+            terminal::key_code code = terminal::code_of(unit.press.which, unit.press.modifiers, unit.press.caps_lock);
+            EXPECT_EQ(c.code, code.first) << testing::PrintToString(c.bytes);
+        }
+        if (c.kind == wait_unit::incomplete) {
+            EXPECT_FALSE(unit.answer_started) << testing::PrintToString(c.bytes);
+        }
+    }
+}
+
+}  // namespace
