@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "terminal/output/console_windows.h"
+
 namespace terminal {
 
 namespace {
@@ -9,12 +11,6 @@ namespace {
 HANDLE handle_of(int)
 {
     return ::GetStdHandle(STD_INPUT_HANDLE);
-}
-
-bool is_console(HANDLE in)
-{
-    DWORD mode = 0;
-    return ::GetFileType(in) == FILE_TYPE_CHAR && ::GetConsoleMode(in, &mode);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "terminal/keys/key_wait.h"
 
 #include "terminal/input/line_source.h"
+#include "terminal/keys/raw_session.h"
 #include "terminal/output/output.h"
 
 namespace terminal {
@@ -10,6 +11,15 @@ namespace {
 int second_code = -1;
 
 }  // namespace
+
+key_code wait_for_one_key()
+{
+    if (!open_raw_session())
+        return {-1, -1};
+    key_code code = next_key();
+    bool restored = close_raw_session();
+    return restored ? code : key_code{-1, -1};
+}
 
 int getch()
 {

@@ -30,9 +30,9 @@ key_reports terminal_key_reports();
 // tmux 3.3a); empty when it gives none, or there is no terminal.
 std::string terminal_name();
 
-// What getch waits for on each platform: one key with a code, its second
-// code too; {-1, -1} when there is no terminal, or its mode could not be
-// switched or put back.
+// What getch waits for, over the platform's raw session (raw_session.h):
+// one key with a code, its second code too; {-1, -1} when there is no
+// terminal, or its mode could not be switched or put back.
 key_code wait_for_one_key();
 
 }  // namespace terminal

@@ -7,6 +7,7 @@
 
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_reports_posix.h"
+#include "terminal/keys/raw_session.h"
 #include "terminal/input/line_source.h"
 #include "terminal/output/output.h"
 #include "terminal/keys/terminal_answers.h"
@@ -114,32 +115,8 @@ void hand_on_typed_ahead(int tty, const termios& found, const decoder_setup& set
     input.type_ahead(text.line.data(), text.line.size());
 }
 
-}  // namespace
-
-key_code wait_for_one_key()
-{
-    open_terminal t = open_for_wait();
-    if (t.tty < 0)
-        return {-1, -1};
-    switch_key_reports(t.reports->on, t.reports->off);
-    terminal_device source(t.tty);
-    key_code code = wait_for_key(source, held, t.setup);
-    // Keys typed right behind the deciding one go to the next prompt. What
-    // arrives up to the switch back is in the terminal unechoed and
-    // untranslated, so it is taken before the switch and once more after
-    // it, for the bytes of the instant between.
-    take_what_is_waiting(t.tty);
-    bool restored = leave_wait_mode();
-    // Back in the line mode, the bytes of that instant are handed over
-    // first and whole; a line typed after them is the line mode's own.
-    terminal_device(t.tty).read(held, 0);
-    if (restored)
-        hand_on_typed_ahead(t.tty, t.found, t.setup, t.reports->reports);
-    ::close(t.tty);
-    return restored ? code : key_code{-1, -1};
-}
-
-namespace {
+// The terminal of the wait under way.
+open_terminal session{-1, {}, {}, nullptr};
 
 // What the terminal said when asked how it reports keys.
 const report_switches* found_reports()
@@ -153,6 +130,39 @@ const report_switches* found_reports()
 }
 
 }  // namespace
+
+bool open_raw_session()
+{
+    session = open_for_wait();
+    if (session.tty < 0)
+        return false;
+    switch_key_reports(session.reports->on, session.reports->off);
+    return true;
+}
+
+key_code next_key()
+{
+    terminal_device source(session.tty);
+    return wait_for_key(source, held, session.setup);
+}
+
+bool close_raw_session()
+{
+    // Keys typed right behind the deciding one go to the next prompt. What
+    // arrives up to the switch back is in the terminal unechoed and
+    // untranslated, so it is taken before the switch, and once more after
+    // it, for the bytes of the instant between: back in the line mode,
+    // those are handed over first and whole; a line typed after them is
+    // the line mode's own.
+    take_what_is_waiting(session.tty);
+    bool restored = leave_wait_mode();
+    terminal_device(session.tty).read(held, 0);
+    if (restored)
+        hand_on_typed_ahead(session.tty, session.found, session.setup, session.reports->reports);
+    ::close(session.tty);
+    session.tty = -1;
+    return restored;
+}
 
 key_reports terminal_key_reports()
 {

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "terminal/keys/key_event.h"
+#include "terminal/keys/raw_session.h"
+#include "terminal/output/console_windows.h"
 
 namespace terminal {
 
@@ -11,28 +13,30 @@ namespace {
 // Shared with the console control handler, which runs on a thread of its
 // own while the wait reads key events.
 HANDLE console_input = INVALID_HANDLE_VALUE;
-DWORD found_mode = 0;
+DWORD found_console_mode = 0;
 
 // The console's own mode, put back: when the wait ends, and before the
 // process ends on Ctrl+Break or with its console window closed.
 BOOL WINAPI put_console_back(DWORD)
 {
-    ::SetConsoleMode(console_input, found_mode);
+    ::SetConsoleMode(console_input, found_console_mode);
     return FALSE;  // then the default action: the process ends
 }
 
-bool enter_wait_mode()
+}  // namespace
+
+bool open_raw_session()
 {
     // The console's input itself, also when standard input is redirected.
     console_input = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
     if (console_input == INVALID_HANDLE_VALUE)
         return false;
-    if (!::GetConsoleMode(console_input, &found_mode)) {
+    if (!::GetConsoleMode(console_input, &found_console_mode)) {
         ::CloseHandle(console_input);
         return false;
     }
-    DWORD mode = found_mode;
+    DWORD mode = found_console_mode;
     mode &= ~ENABLE_LINE_INPUT;       // each key at once, not a line at a time
     mode &= ~ENABLE_ECHO_INPUT;       // the key is not shown
     mode &= ~ENABLE_PROCESSED_INPUT;  // Ctrl+C is a key, not an interrupt
@@ -45,20 +49,19 @@ bool enter_wait_mode()
     return true;
 }
 
-bool leave_wait_mode()
+bool close_raw_session()
 {
     DWORD now = 0;
-    bool restored = ::SetConsoleMode(console_input, found_mode) && ::GetConsoleMode(console_input, &now) &&
-                    now == found_mode;
+    bool restored = ::SetConsoleMode(console_input, found_console_mode) && ::GetConsoleMode(console_input, &now) &&
+                    now == found_console_mode;
     ::SetConsoleCtrlHandler(put_console_back, FALSE);
     ::CloseHandle(console_input);
     console_input = INVALID_HANDLE_VALUE;
     return restored;
 }
 
-// Reads key events until one presses a key with a code; -1 when the console
-// cannot be read.
-key_code wait_for_key()
+// Key events until one presses a key with a code.
+key_code next_key()
 {
     for (;;) {
         INPUT_RECORD record;
@@ -79,16 +82,6 @@ key_code wait_for_key()
     }
 }
 
-}  // namespace
-
-key_code wait_for_one_key()
-{
-    if (!enter_wait_mode())
-        return {-1, -1};
-    key_code code = wait_for_key();
-    bool restored = leave_wait_mode();
-    return restored ? code : key_code{-1, -1};
-}
 
 std::string terminal_name()
 {
@@ -99,8 +92,7 @@ key_reports terminal_key_reports()
 {
     HANDLE in = ::CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
                               nullptr);
-    DWORD mode = 0;
-    bool console = in != INVALID_HANDLE_VALUE && ::GetConsoleMode(in, &mode);
+    bool console = in != INVALID_HANDLE_VALUE && is_console(in);
     if (in != INVALID_HANDLE_VALUE)
         ::CloseHandle(in);
     return console ? key_reports::console : key_reports::plain;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <windows.h>
 
+#include "terminal/output/console_windows.h"
+
 namespace terminal {
 
 namespace {
@@ -37,11 +39,7 @@ bool write_fully(int fd, const char* bytes, std::size_t size)
 
 bool standard_output_is_terminal()
 {
-    HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    // Only a character device can be a console: a redirected output gets
-    // no console call at all.
-    return ::GetFileType(out) == FILE_TYPE_CHAR && ::GetConsoleMode(out, &mode);
+    return is_console(::GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
 void end_program(int status)
