@@ -152,7 +152,9 @@ public:
                 return false;
         }
     }
-    // Waits until the program waits for a key (line editing switched off).
+    // Waits until the program waits for a key (line editing switched off),
+    // reading what it shows meanwhile: a millisecond at a time, since a
+    // mode change sends no event.
     void wait_for_key_wait()
     {
         for (;;) {
@@ -161,7 +163,7 @@ public:
             if (!(mode.c_lflag & ICANON))
                 return;
             pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, 0) > 0)
+            if (::poll(&ready, 1, 1) > 0)
                 read_shown();
         }
     }
