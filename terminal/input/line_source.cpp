@@ -16,7 +16,7 @@ bool line_source::fill()
     // for the operator's answer to it.
     cout.flush();
     finish_discard();
-    long got = read_input(fd_, chunk_, sizeof chunk_);
+    long got = read_input(fd_, chunk_.data(), chunk_.size());
     if (got == 0 && interactive()) {
         end_key_ = true;
         return false;
@@ -108,13 +108,13 @@ void line_source::finish_discard()
 
 void line_source::type_ahead(const char* bytes, std::size_t size)
 {
-    std::memmove(chunk_, chunk_ + next_, size_ - next_);
+    std::memmove(chunk_.data(), chunk_.data() + next_, size_ - next_);
     size_ -= next_;
     next_ = 0;
-    std::size_t room = sizeof chunk_ - size_;
-    std::size_t kept = size < room ? size : room;
-    std::memcpy(chunk_ + size_, bytes, kept);
-    size_ += kept;
+    if (chunk_.size() < size_ + size)
+        chunk_.resize(size_ + size);
+    std::memcpy(chunk_.data() + size_, bytes, size);
+    size_ += size;
 }
 
 void line_source::end()

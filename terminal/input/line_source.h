@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace terminal {
 
@@ -57,7 +58,9 @@ private:
     bool fill();
 
     int fd_;
-    unsigned char chunk_[65536] = {};
+    // What was read and not taken; it grows only when keys typed ahead
+    // are handed over beyond its size, so that none is lost.
+    std::vector<unsigned char> chunk_ = std::vector<unsigned char>(65536);
     std::size_t next_ = 0;
     std::size_t size_ = 0;
     bool ended_ = false;        // for good

@@ -109,3 +109,27 @@ TEST(read_line, writes_nothing_past_the_field_for_a_very_long_line)
 }
 
 }  // namespace
+
+namespace {
+
+// Keys the key wait hands over, beyond what the source holds at a time,
+// come out whole and in order, before the input's own lines.
+TEST(read_line, takes_every_key_handed_over_however_many)
+{
+    readers in("last\n");
+    std::string typed;
+    for (int k = 0; k < 10000; k++)
+        typed += "name " + std::to_string(k) + "\n";
+    ASSERT_GT(typed.size(), 65536u);
+    in.source.type_ahead(typed.data(), typed.size());
+    char nome[25];
+    for (int k = 0; k < 10000; k++) {
+        ASSERT_EQ(reply::accepted, in.line(nome)) << k;
+        ASSERT_STREQ(("name " + std::to_string(k)).c_str(), nome);
+    }
+    ASSERT_EQ(reply::accepted, in.line(nome));
+    EXPECT_STREQ("last", nome);
+    EXPECT_EQ(reply::ended, in.line(nome));
+}
+
+}  // namespace
