@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "terminal/output/output.h"
 #include "terminal/keys/terminal_answers.h"
 #include "terminal/keys/wait_classifier.h"
 #include "terminal/keys/wait_loop.h"
+#include "terminal/output/output.h"
 
 namespace terminal {
 

@@ -5,15 +5,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "terminal/input/line_source.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_reports_posix.h"
 #include "terminal/keys/raw_session.h"
-#include "terminal/input/line_source.h"
-#include "terminal/output/output.h"
 #include "terminal/keys/terminal_answers.h"
 #include "terminal/keys/typed_ahead_posix.h"
 #include "terminal/keys/wait_loop.h"
 #include "terminal/keys/wait_mode_posix.h"
+#include "terminal/output/output.h"
 
 namespace terminal {
 

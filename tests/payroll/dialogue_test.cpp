@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/pty_session.h"
 #include "payroll/script_cases.h"
+#include "support/pty_session.h"
 #include "support/run.h"
 
 using testing_support::outcome;

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/text.h"
 #include "support/polling.h"
+#include "support/text.h"
 #include "support/x_session.h"
 #include "terminal/keys/key_table.h"
 #include "windows/wine.h"
