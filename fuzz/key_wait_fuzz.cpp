@@ -1,9 +1,10 @@
 // The whole logic of the key wait (the query exchange, the wait for the key
 // and the hand-on of what follows it) over a scripted terminal that sends
-// arbitrary bytes in arbitrary pieces, with quiet gaps between them. Every
-// byte it sends is taken by the wait, dropped as part of an answer of the
-// terminal, or handed on to the next prompt in order; none is lost or read
-// twice, and the wait always ends.
+// arbitrary bytes in arbitrary pieces, with quiet gaps between them, on a
+// clock of its own. Every byte it sends is taken by the wait, dropped as
+// part of an answer of the terminal, or handed on to the next prompt in
+// order; none is lost or read twice, and the wait always ends, however long
+// the terminal goes on sending.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "terminal/keys/key_reports_posix.h"
+#include "terminal/keys/line_editing.h"
 #include "terminal/keys/terminal_answers.h"
 #include "terminal/keys/wait_bytes.h"
 #include "terminal/keys/wait_loop.h"
@@ -18,7 +20,8 @@
 namespace {
 
 // Each piece of the script is a header byte (its length in the low six
-// bits, a quiet gap after it in the seventh) and then its bytes.
+// bits, a quiet gap after it in the seventh) and then its bytes. A quiet
+// read takes its whole timeout, a read with bytes a millisecond.
 class scripted_terminal final : public terminal::byte_source {
 public:
     explicit scripted_terminal(std::span<const std::uint8_t> script)
@@ -30,13 +33,14 @@ public:
     {
         if (++reads_ > most_reads_)
             std::abort();  // the wait keeps reading a terminal with nothing left to say
-        if (gap_ && timeout_ms >= 0) {
+        if (script_.empty() || (gap_ && timeout_ms >= 0)) {
             gap_ = false;
+            if (timeout_ms < 0)
+                return arrival::failed;  // it would wait for ever
+            time_ += std::chrono::milliseconds(timeout_ms);
             return arrival::quiet;
         }
-        gap_ = false;
-        if (script_.empty())
-            return timeout_ms < 0 ? arrival::failed : arrival::quiet;  // it would wait for ever
+        time_ += std::chrono::milliseconds(1);
         std::size_t length = script_[0] & 0x3f;
         gap_ = (script_[0] & 0x40) != 0;
         script_ = script_.subspan(1);
@@ -47,6 +51,7 @@ public:
         return arrival::bytes;
     }
 
+    clock::time_point now() const override { return time_; }
     const std::string& sent() const { return sent_; }
 
 private:
@@ -55,6 +60,7 @@ private:
     bool gap_ = false;
     std::size_t reads_ = 0;
     std::size_t most_reads_;
+    clock::time_point time_{};
 };
 
 std::span<const unsigned char> bytes_of(const std::string& text)
@@ -63,7 +69,7 @@ std::span<const unsigned char> bytes_of(const std::string& text)
 }
 
 // The bytes without the terminal's answers, found one byte at a time by the
-// answer grammar alone; an answer whose end never came takes the rest.
+// answer grammar alone.
 std::string without_answers(std::span<const unsigned char> bytes)
 {
     std::string kept;
@@ -71,14 +77,31 @@ std::string without_answers(std::span<const unsigned char> bytes)
         terminal::terminal_answer a = terminal::parse_answer(bytes);
         if (terminal::is_whole_answer(a)) {
             bytes = bytes.subspan(a.length);
-        } else if (terminal::is_cut_answer(bytes)) {
-            break;
         } else {
             kept += static_cast<char>(bytes[0]);
             bytes = bytes.subspan(1);
         }
     }
     return kept;
+}
+
+// The line mode most terminals have, with every editing character.
+terminal::line_discipline usual_line_mode()
+{
+    terminal::line_discipline d;
+    d.editing = d.echo = d.echo_erase = d.signals = d.extensions = d.cr_to_nl = d.flow_control = d.utf8 = true;
+    d.erase = 0x7f;
+    d.word_erase = 0x17;
+    d.kill = 0x15;
+    d.end_of_file = 0x04;
+    d.literal_next = 0x16;
+    d.reprint = 0x12;
+    d.interrupt = 0x03;
+    d.quit = 0x1c;
+    d.suspend = 0x1a;
+    d.start = 0x11;
+    d.stop = 0x13;
+    return d;
 }
 
 }  // namespace
@@ -89,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     bool reports_on = (data[0] & 1) != 0;
     terminal::decoder_setup setup{static_cast<unsigned char>(data[0] & 2 ? 0x7f : 0x08)};
+    // A line mode that passes every byte on as it is, so that what is
+    // handed on can be checked byte for byte, or the usual one.
+    bool transparent = (data[0] & 4) == 0;
     std::size_t line_mode = data[1];
     scripted_terminal tty(std::span(data + 2, size - 2));
 
@@ -97,24 +123,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t from = 0;
     terminal::read_answers(tty, bytes, from, setup);
     terminal::key_code code = terminal::wait_for_key(tty, bytes, setup);
-    std::size_t key_end = bytes.received() - bytes.size();
-    // The switch back takes whatever the terminal still holds.
-    while (tty.read(bytes, 0) == terminal::byte_source::arrival::bytes) {
-    }
-    if (bytes.received() != tty.sent().size())
-        std::abort();
+    std::size_t key_end = tty.sent().size() - bytes.size();
     if (code.first < 0 && code.first != -1)
         std::abort();
+    // The switch back takes whatever the terminal still holds, for as long
+    // as a terminal is given to answer.
+    auto due = tty.now() + std::chrono::milliseconds(terminal::answer_timeout_ms);
+    while (tty.now() < due && tty.read(bytes, 0) == terminal::byte_source::arrival::bytes) {
+    }
+    if (bytes.size() != tty.sent().size() - key_end)
+        std::abort();
 
-    terminal::wait_bytes::parts typed = terminal::typed_beyond(bytes, reports_on, setup);
+    terminal::typed_lines typed =
+        terminal::typed_beyond(bytes, reports_on, setup, transparent ? terminal::line_discipline{} : usual_line_mode());
+    if (!bytes.empty())
+        std::abort();
+    if (!transparent || reports_on)
+        return 0;
+    std::string handed_on;
+    for (const std::string& read : typed.reads)
+        handed_on += read;
+    // The keys typed before the wait go on exactly as the line mode took
+    // them; the rest with the answers among them dropped.
     std::span<const unsigned char> sent = bytes_of(tty.sent());
     std::size_t line_mode_end = std::max(key_end, std::min(line_mode, sent.size()));
     std::span<const unsigned char> line_mode_part = sent.subspan(key_end, line_mode_end - key_end);
-    // The keys typed before the wait go on exactly as the line mode took
-    // them; the rest with the answers among them dropped.
-    if (typed.line_mode != std::string(line_mode_part.begin(), line_mode_part.end()))
-        std::abort();
-    if (!reports_on && typed.rest != without_answers(sent.subspan(line_mode_end)))
+    if (handed_on != std::string(line_mode_part.begin(), line_mode_part.end()) +
+                         without_answers(sent.subspan(line_mode_end)))
         std::abort();
     return 0;
 }

@@ -51,14 +51,15 @@ int main(int argc, char** argv)
          << "Ctrl+C duas vezes seguidas termina.\n";
     int previous = -2;
     for (;;) {
-        int code = getch();
+        // Keys typed in one burst are each shown in turn.
+        int code = getch(terminal::beyond_the_key::keep);
         if (code < 0) {
             terminal::tell_operator("keycodes: nao ha terminal para ler as teclas.");
             return 1;
         }
         cout << code;
         if (code == 0)
-            cout << " " << getch();
+            cout << " " << getch(terminal::beyond_the_key::keep);
         cout << "\n";
         if (code == ctrl_c && previous == ctrl_c)
             return 0;

@@ -16,7 +16,17 @@ bool line_source::fill()
     // for the operator's answer to it.
     cout.flush();
     finish_discard();
-    long got = read_input(fd_, chunk_.data(), chunk_.size());
+    long got;
+    if (!handed_on_.empty()) {
+        const std::string& read = handed_on_.front();
+        if (chunk_.size() < read.size())
+            chunk_.resize(read.size());
+        std::memcpy(chunk_.data(), read.data(), read.size());
+        got = static_cast<long>(read.size());
+        handed_on_.pop_front();
+    } else {
+        got = read_input(fd_, chunk_.data(), chunk_.size());
+    }
     if (got == 0 && interactive()) {
         end_key_ = true;
         return false;
@@ -85,14 +95,8 @@ void line_source::discard_typed_ahead()
         return;
     set_aside_.clear();
     set_aside_next_ = 0;
-    // A terminal hands over a line at a time, so what has been read holds at
-    // most the rest of this line; the lines after it wait in the terminal.
-    if (!at_line_start_) {
-        while (next_ < size_ && chunk_[next_] != '\n')
-            ++next_;
-        if (next_ < size_)
-            get(reader::lines);
-    }
+    next_ = size_;
+    handed_on_.clear();
     at_line_start_ = true;
     discard_terminal_input(fd_);
     discarding_ = true;
@@ -106,21 +110,17 @@ void line_source::finish_discard()
     discard_terminal_input_until_quiet(fd_, quiet_after_discard_ms);
 }
 
-void line_source::type_ahead(const char* bytes, std::size_t size)
+void line_source::hand_on(std::vector<std::string> reads)
 {
-    std::memmove(chunk_.data(), chunk_.data() + next_, size_ - next_);
-    size_ -= next_;
-    next_ = 0;
-    if (chunk_.size() < size_ + size)
-        chunk_.resize(size_ + size);
-    std::memcpy(chunk_.data() + size_, bytes, size);
-    size_ += size;
+    for (std::string& read : reads)
+        handed_on_.push_back(std::move(read));
 }
 
 void line_source::end()
 {
     ended_ = true;
     next_ = size_ = 0;
+    handed_on_.clear();
 }
 
 bool line_source::interactive()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -34,19 +35,21 @@ public:
     // A reader starts on a new answer: an end-of-input key typed for an
     // earlier answer at the terminal is behind it.
     void begin_answer();
-    // At a terminal, throws away what the operator typed ahead: the line set
-    // aside, the rest of the line being read and every line typed but not
+    // At a terminal, throws away what the operator typed ahead: every byte
+    // received and not taken (the line set aside, the rest of the line being
+    // read, the lines the key wait handed on) and every line typed but not
     // read yet, all meant for prompts that come later, and the rest of a
-    // paste still arriving:
-    // the next read of the terminal (a reader's, or the key wait's) first
-    // lets it go quiet. A script keeps every byte.
+    // paste still arriving: the next read of the terminal (a reader's, or
+    // the key wait's) first lets it go quiet. A script keeps every byte.
     void discard_typed_ahead();
     // Ends a discard: throws away what arrives until the terminal has been
     // quiet for `quiet_after_discard_ms`.
     void finish_discard();
-    // Bytes typed at the terminal that another reader took from it (the key
-    // wait): they come next, after what has been read and not yet taken.
-    void type_ahead(const char* bytes, std::size_t size);
+    // Reads of the terminal that another reader made for this one (the key
+    // wait, what the line mode would have given for keys typed ahead): they
+    // come next, after what has been read and not yet taken, each as the
+    // terminal would have given it. An empty read is the end-of-input key.
+    void hand_on(std::vector<std::string> reads);
     // The line the next byte `who` takes belongs to, counting from 1.
     long line_number(reader who) const;
     // The input is a terminal, so an operator can be asked again;
@@ -58,9 +61,9 @@ private:
     bool fill();
 
     int fd_;
-    // What was read and not taken; it grows only when keys typed ahead
-    // are handed over beyond its size, so that none is lost.
+    // What was read and not taken: one read of the input, or one handed on.
     std::vector<unsigned char> chunk_ = std::vector<unsigned char>(65536);
+    std::deque<std::string> handed_on_;
     std::size_t next_ = 0;
     std::size_t size_ = 0;
     bool ended_ = false;        // for good

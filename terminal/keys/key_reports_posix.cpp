@@ -14,8 +14,6 @@ namespace terminal {
 
 namespace {
 
-using clock = std::chrono::steady_clock;
-
 // Disambiguated escape codes (1), alternate keys (4) so that the US key of
 // another layout is known, and all keys as escape codes (8); not event
 // types (2), since releases must never count as presses.
@@ -64,7 +62,7 @@ answers exchange(int tty, const char* queries, byte_source& source, wait_bytes& 
 answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, const decoder_setup& setup)
 {
     answers got;
-    auto deadline = clock::now() + std::chrono::milliseconds(answer_timeout_ms);
+    auto deadline = source.now() + std::chrono::milliseconds(answer_timeout_ms);
     bool quiet = false;  // the time is up: what has come is all there will be
     for (;;) {
         while (from < bytes.size()) {
@@ -85,8 +83,8 @@ answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, 
         }
         if (quiet)
             return got;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-        if (left <= 0 || source.read(bytes, static_cast<int>(left)) != byte_source::arrival::bytes)
+        int left = milliseconds_until(deadline, source);
+        if (left == 0 || source.read(bytes, left) != byte_source::arrival::bytes)
             quiet = true;
     }
 }

@@ -12,16 +12,7 @@ int second_code = -1;
 
 }  // namespace
 
-key_code wait_for_one_key()
-{
-    if (!open_raw_session())
-        return {-1, -1};
-    key_code code = next_key();
-    bool restored = close_raw_session();
-    return restored ? code : key_code{-1, -1};
-}
-
-int getch()
+int getch(beyond_the_key rest)
 {
     if (second_code >= 0) {
         int code = second_code;
@@ -31,7 +22,11 @@ int getch()
     cout.flush();
     // A paste thrown away (the table full) must not decide.
     input.finish_discard();
-    key_code code = wait_for_one_key();
+    if (!open_raw_session())
+        return -1;
+    key_code code = next_key();
+    if (!close_raw_session(rest == beyond_the_key::hand_on))
+        return -1;
     if (code.first == 0)
         second_code = code.second;
     return code.first;

@@ -1,16 +1,17 @@
 #include "terminal/keys/key_wait.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include "terminal/input/line_source.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_reports_posix.h"
+#include "terminal/keys/line_editing.h"
 #include "terminal/keys/raw_session.h"
 #include "terminal/keys/terminal_answers.h"
-#include "terminal/keys/typed_ahead_posix.h"
 #include "terminal/keys/wait_loop.h"
 #include "terminal/keys/wait_mode_posix.h"
 #include "terminal/output/output.h"
@@ -19,7 +20,9 @@ namespace terminal {
 
 namespace {
 
-// The terminal device as the wait's byte source.
+// The terminal device as the wait's byte source. A stop during the wait
+// (the wait mode put back) is taken up here: once continued, the wait mode
+// is on again before the next byte is read.
 class terminal_device final : public byte_source {
 public:
     explicit terminal_device(int tty) : tty_(tty) {}
@@ -27,8 +30,13 @@ public:
     arrival read(wait_bytes& into, int timeout_ms) override
     {
         for (;;) {
-            pollfd ready{tty_, POLLIN, 0};
-            int events = ::poll(&ready, 1, timeout_ms);
+            std::size_t typed_before = 0;
+            switch (resume_wait_mode(typed_before)) {
+            case resumption::nothing: break;
+            case resumption::resumed: into.expect_line_mode(typed_before); break;
+            case resumption::failed: return arrival::failed;
+            }
+            int events = wait_for_input(tty_, timeout_ms);
             if (events < 0 && errno == EINTR)
                 continue;
             if (events == 0)
@@ -46,12 +54,14 @@ public:
         }
     }
 
+    clock::time_point now() const override { return clock::now(); }
+
 private:
     int tty_;
 };
 
 // What the wait has read and not handed on; kept from one wait to the next
-// when standard input is not the terminal, since nothing reads it between.
+// when it is not handed on.
 wait_bytes held;
 
 // The terminal device in the wait's mode, with what the wait needs to know
@@ -74,8 +84,7 @@ open_terminal open_for_wait()
         t.tty = -1;
         return t;
     }
-    if (held.empty())
-        held.expect_line_mode(typed_before);
+    held.expect_line_mode(typed_before);
     t.setup = {t.found.c_cc[VERASE]};
     terminal_device source(t.tty);
     t.reports = &find_key_reports(t.tty, source, held, t.setup);
@@ -83,12 +92,72 @@ open_terminal open_for_wait()
     return t;
 }
 
-// Takes whatever the terminal holds now, without waiting.
+// Takes whatever the terminal holds now, without waiting; a terminal that
+// goes on sending is given no longer than it is given to answer.
 void take_what_is_waiting(int tty)
 {
     terminal_device source(tty);
-    while (source.read(held, 0) == byte_source::arrival::bytes) {
+    auto due = source.now() + std::chrono::milliseconds(answer_timeout_ms);
+    while (source.now() < due && source.read(held, 0) == byte_source::arrival::bytes) {
     }
+}
+
+// The line mode found, in the words of what it does with keys.
+line_discipline discipline_of(const termios& mode)
+{
+    auto on = [](tcflag_t flags, tcflag_t flag) { return (flags & flag) != 0; };
+    auto character = [&](int which) {
+        cc_t c = mode.c_cc[which];
+        return static_cast<unsigned char>(c == _POSIX_VDISABLE ? 0 : c);
+    };
+    line_discipline d;
+    d.editing = on(mode.c_lflag, ICANON);
+    d.echo = on(mode.c_lflag, ECHO);
+    d.echo_erase = on(mode.c_lflag, ECHOE);
+    d.echo_newline = on(mode.c_lflag, ECHONL);
+    d.signals = on(mode.c_lflag, ISIG);
+    d.extensions = on(mode.c_lflag, IEXTEN);
+    d.keep_on_signal = on(mode.c_lflag, NOFLSH);
+    d.cr_to_nl = on(mode.c_iflag, ICRNL);
+    d.nl_to_cr = on(mode.c_iflag, INLCR);
+    d.ignore_cr = on(mode.c_iflag, IGNCR);
+    d.strip = on(mode.c_iflag, ISTRIP);
+    d.flow_control = on(mode.c_iflag, IXON);
+#ifdef IUTF8
+    d.utf8 = on(mode.c_iflag, IUTF8);
+#endif
+    d.erase = character(VERASE);
+    d.kill = character(VKILL);
+    d.end_of_file = character(VEOF);
+    d.end_of_line = character(VEOL);
+    d.interrupt = character(VINTR);
+    d.quit = character(VQUIT);
+    d.suspend = character(VSUSP);
+    d.start = character(VSTART);
+    d.stop = character(VSTOP);
+#ifdef VWERASE
+    d.word_erase = character(VWERASE);
+#endif
+#ifdef VLNEXT
+    d.literal_next = character(VLNEXT);
+#endif
+#ifdef VREPRINT
+    d.reprint = character(VREPRINT);
+#endif
+#ifdef VEOL2
+    d.end_of_line_2 = character(VEOL2);
+#endif
+    return d;
+}
+
+int signal_number(typed_lines::signal s)
+{
+    switch (s) {
+    case typed_lines::signal::interrupt: return SIGINT;
+    case typed_lines::signal::quit: return SIGQUIT;
+    case typed_lines::signal::suspend: break;
+    }
+    return SIGTSTP;
 }
 
 // Standard input is the terminal the wait reads, the controlling terminal
@@ -101,18 +170,18 @@ bool standard_input_is_the_terminal()
 
 // Keys typed beyond the one that decided go to the next prompt, as if typed
 // there: those typed before the wait as the line mode took them, the rest
-// translated, edited and echoed as it would have. When standard input is
-// something else, they stay for the next wait.
+// translated, edited and echoed as it would have, its signal characters
+// sending their signals (to the process group, as the terminal sends them).
+// When standard input is something else, they stay for the next wait.
 void hand_on_typed_ahead(int tty, const termios& found, const decoder_setup& setup, key_reports reports)
 {
     if (held.empty() || !standard_input_is_the_terminal())
         return;
-    wait_bytes::parts typed = typed_beyond(held, reports != key_reports::plain, setup);
-    auto rest = std::span(reinterpret_cast<const unsigned char*>(typed.rest.data()), typed.rest.size());
-    typed_ahead text = as_line_mode_would_take(rest, found);
-    write_fully(tty, text.echo.data(), text.echo.size());
-    input.type_ahead(typed.line_mode.data(), typed.line_mode.size());
-    input.type_ahead(text.line.data(), text.line.size());
+    typed_lines typed = typed_beyond(held, reports != key_reports::plain, setup, discipline_of(found));
+    write_fully(tty, typed.echo.data(), typed.echo.size());
+    input.hand_on(std::move(typed.reads));
+    for (typed_lines::signal s : typed.signals)
+        ::kill(0, signal_number(s));
 }
 
 // The terminal of the wait under way.
@@ -146,7 +215,7 @@ key_code next_key()
     return wait_for_key(source, held, session.setup);
 }
 
-bool close_raw_session()
+bool close_raw_session(bool hand_on)
 {
     // Keys typed right behind the deciding one go to the next prompt. What
     // arrives up to the switch back is in the terminal unechoed and
@@ -157,7 +226,7 @@ bool close_raw_session()
     take_what_is_waiting(session.tty);
     bool restored = leave_wait_mode();
     terminal_device(session.tty).read(held, 0);
-    if (restored)
+    if (restored && hand_on)
         hand_on_typed_ahead(session.tty, session.found, session.setup, session.reports->reports);
     ::close(session.tty);
     session.tty = -1;

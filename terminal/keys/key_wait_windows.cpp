@@ -49,7 +49,9 @@ bool open_raw_session()
     return true;
 }
 
-bool close_raw_session()
+// Key events after the deciding one stay in the console for the next read,
+// a line reader's or a wait's.
+bool close_raw_session(bool)
 {
     DWORD now = 0;
     bool restored = ::SetConsoleMode(console_input, found_console_mode) && ::GetConsoleMode(console_input, &now) &&

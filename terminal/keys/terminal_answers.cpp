@@ -1,5 +1,6 @@
 #include "terminal/keys/terminal_answers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace terminal {
@@ -36,27 +37,28 @@ int second_number(std::span<const unsigned char> text)
 // A device control string runs to its string terminator, ESC backslash.
 std::size_t string_end(std::span<const unsigned char> bytes)
 {
-    for (std::size_t end = 3; end + 1 < bytes.size(); end++)
+    for (std::size_t end = 4; end + 1 < bytes.size(); end++)
         if (bytes[end] == escape_byte && bytes[end + 1] == '\\')
             return end + 2;
     return 0;
 }
 
+// Bytes that have run past the longest answer without ending are no answer.
+terminal_answer unfinished(std::span<const unsigned char> bytes)
+{
+    return answer(bytes.size() < longest_answer ? terminal_answer::need_more : terminal_answer::not_an_answer);
+}
+
 terminal_answer parse_version(std::span<const unsigned char> bytes)
 {
     // DCS > | text ST
-    std::size_t length = string_end(bytes);
+    std::size_t length = string_end(bytes.first(std::min(bytes.size(), longest_answer)));
     if (length == 0)
-        return answer(terminal_answer::need_more);
+        return unfinished(bytes);
     terminal_answer got = answer(terminal_answer::version, length);
     const char xterm[] = "XTerm(";
     got.xterm_version = length - 6 >= sizeof xterm - 1 && std::memcmp(&bytes[4], xterm, sizeof xterm - 1) == 0;
     return got;
-}
-
-bool is_digit(unsigned char byte)
-{
-    return byte >= '0' && byte <= '9';
 }
 
 }  // namespace
@@ -68,9 +70,11 @@ bool is_whole_answer(const terminal_answer& a)
 
 bool begins_answer(std::span<const unsigned char> bytes)
 {
-    return bytes.size() >= answer_introducer_size && bytes[0] == escape_byte &&
-           ((bytes[1] == '[' && (bytes[2] == '?' || bytes[2] == '>')) ||
-            (bytes[1] == 'P' && (bytes[2] == '>' || is_digit(bytes[2]))));
+    if (bytes.size() < 3 || bytes[0] != escape_byte)
+        return false;
+    if (bytes[1] == '[')
+        return bytes[2] == '?' || bytes[2] == '>';
+    return bytes[1] == 'P' && bytes[2] == '>';
 }
 
 bool is_cut_answer(std::span<const unsigned char> bytes)
@@ -86,10 +90,6 @@ terminal_answer parse_answer(std::span<const unsigned char> bytes)
         return answer(bytes.size() == 1 || bytes[1] == '[' || bytes[1] == 'P' ? terminal_answer::need_more
                                                                                 : terminal_answer::not_an_answer);
     if (bytes[1] == 'P') {
-        if (is_digit(bytes[2])) {
-            std::size_t length = string_end(bytes);
-            return length ? answer(terminal_answer::device_string, length) : answer(terminal_answer::need_more);
-        }
         if (bytes[2] != '>')
             return answer(terminal_answer::not_an_answer);
         if (bytes.size() == 3)
@@ -100,10 +100,12 @@ terminal_answer parse_answer(std::span<const unsigned char> bytes)
         return answer(terminal_answer::not_an_answer);
 
     std::size_t end = 3;
-    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+    while (end < bytes.size() && end < longest_answer && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
         end++;
     if (end == bytes.size())
-        return answer(terminal_answer::need_more);
+        return unfinished(bytes);
+    if (end == longest_answer)
+        return answer(terminal_answer::not_an_answer);
     auto parameters = bytes.subspan(3, end - 3);
     unsigned char final = bytes[end];
     bool query = bytes[2] == '?';

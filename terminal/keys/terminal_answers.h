@@ -15,7 +15,6 @@ struct terminal_answer {
         version,               // DCS > | name(version) ST
         modify_other_keys,     // CSI > 4 ; value m
         mode_report,           // CSI ? mode ; state $ y
-        device_string,         // DCS digits ... ST: a report of settings, nobody's key
         not_an_answer,         // the bytes are something else, such as a key
         need_more,             // the start of an answer, cut short so far
     } kind;
@@ -25,17 +24,21 @@ struct terminal_answer {
     bool xterm_version;        // a version answer naming XTerm
 };
 
-// Answers are recognised however long they are: `need_more` lasts until
-// the answer's final byte.
+// Only the answers to the queries the key wait sends are recognised, each
+// up to `longest_answer` bytes: `need_more` lasts until the answer's final
+// byte, and bytes that run on past the limit are no answer.
 terminal_answer parse_answer(std::span<const unsigned char> bytes);
 bool is_whole_answer(const terminal_answer& a);
 
-// The bytes begin ESC [ ?, ESC [ >, ESC P > or ESC P and a digit, as every
-// answer does and no key does: what follows is an answer, however it goes
-// on. (Alt+Shift+P sends ESC P too, but is never followed at once by the >
-// or the digit.)
+// Longer than any answer a terminal gives to those queries (the longest is
+// a version, such as XTerm(379) or a build's date and hash).
+inline constexpr std::size_t longest_answer = 256;
+
+// The bytes begin ESC [ ?, ESC [ > or ESC P >, as every answer does and no
+// key does: they are awaited as an answer, up to the answer timeout from
+// their first byte. (Alt+Shift+P sends ESC P, and a key typed right after
+// it may follow in the same packet: ESC P and a digit is no answer.)
 bool begins_answer(std::span<const unsigned char> bytes);
-inline constexpr std::size_t answer_introducer_size = 3;
 // The bytes begin an answer whose end has not arrived yet.
 bool is_cut_answer(std::span<const unsigned char> bytes);
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace terminal {
 
@@ -10,11 +12,11 @@ namespace terminal {
 // in the order it arrived, however many: keys typed ahead of the wait or
 // during it, and the terminal's answers among them.
 //
-// Keys typed before the wait are already in the terminal when it begins;
-// the line mode has echoed them and translated their line ends. The wait
-// says how many there are, and the first that many bytes received are
-// known as line-mode bytes, whenever they are read: at once, or only after
-// the switch back.
+// Keys typed before the wait are already in the terminal when it switches
+// to its mode (at its start, or again after a stop); the line mode has
+// echoed them and translated their line ends. The wait says how many there
+// are, and the next that many bytes received are known as line-mode bytes,
+// whenever they are read.
 class wait_bytes {
 public:
     // The next `count` bytes to arrive were taken by the line mode.
@@ -24,25 +26,26 @@ public:
     std::span<const unsigned char> held() const;
     std::size_t size() const { return bytes_.size(); }
     bool empty() const { return bytes_.empty(); }
-    // How many held bytes, from the first, the line mode took.
-    std::size_t line_mode_held() const { return line_mode_held_; }
-    // Every byte received since the run began.
-    std::size_t received() const { return received_; }
 
     void drop_front(std::size_t count);
-    // Hands over what is held, line-mode bytes and the rest apart, and
-    // holds nothing more.
-    struct parts {
-        std::string line_mode;
-        std::string rest;
+    // Hands over what is held, in order, in runs that the line mode took
+    // or did not, and holds nothing more.
+    struct run {
+        bool line_mode;
+        std::string bytes;
     };
-    parts take_all();
+    std::vector<run> take_all();
 
 private:
+    struct extent {
+        bool line_mode;
+        std::size_t size;
+    };
+    void append(bool line_mode, std::span<const unsigned char> bytes);
+
     std::string bytes_;
-    std::size_t line_mode_held_ = 0;
+    std::deque<extent> extents_;       // bytes_ in runs, from the first
     std::size_t line_mode_ahead_ = 0;  // still in the terminal, not yet received
-    std::size_t received_ = 0;
 };
 
 }  // namespace terminal

@@ -7,14 +7,11 @@ wait_unit classify(std::span<const unsigned char> bytes, bool more_may_come, con
     terminal_answer reply = parse_answer(bytes);
     if (is_whole_answer(reply))
         return {wait_unit::answer, reply.length, reply, {}, false};
-    if (reply.kind == terminal_answer::need_more) {
-        // ESC, ESC [ and ESC P may still become an answer; once the
-        // terminal is quiet they are keys (Escape, Alt+[, Alt+P).
-        if (more_may_come)
-            return {wait_unit::incomplete, 0, reply, {}, begins_answer(bytes)};
-        if (begins_answer(bytes))
-            return {wait_unit::answer, bytes.size(), reply, {}, false};  // all of it, up to its end that never came
-    }
+    // ESC, ESC [ and ESC P may still become an answer. Once the terminal is
+    // quiet, or the time to answer is up, what came is keys after all
+    // (Escape, Alt+[, Alt+P), as is anything that ran past an answer's size.
+    if (reply.kind == terminal_answer::need_more && more_may_come)
+        return {wait_unit::incomplete, 0, reply, {}, begins_answer(bytes)};
     decoded got = decode(bytes, more_may_come, setup);
     switch (got.kind) {
     case decoded::press: return {wait_unit::key, got.length, reply, got.key, false};

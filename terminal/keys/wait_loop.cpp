@@ -1,5 +1,7 @@
 #include "terminal/keys/wait_loop.h"
 
+#include <optional>
+
 #include "terminal/keys/wait_classifier.h"
 
 namespace terminal {
@@ -7,18 +9,28 @@ namespace terminal {
 key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setup& setup)
 {
     bool more_may_come = true;
+    // An answer has the answer timeout from its first byte on, however its
+    // bytes trickle in: a terminal that never ends one cannot hold the wait.
+    std::optional<byte_source::clock::time_point> answer_due;
     for (;;) {
         wait_unit unit = classify(bytes.held(), more_may_come, setup);
         if (unit.kind == wait_unit::incomplete) {
-            int timeout_ms = bytes.empty() ? -1 : unit.answer_started ? answer_timeout_ms : escape_timeout_ms;
-            byte_source::arrival got = source.read(bytes, timeout_ms);
+            int timeout_ms = bytes.empty() ? -1 : escape_timeout_ms;
+            if (unit.answer_started) {
+                if (!answer_due)
+                    answer_due = source.now() + std::chrono::milliseconds(answer_timeout_ms);
+                timeout_ms = milliseconds_until(*answer_due, source);
+            }
+            byte_source::arrival got = timeout_ms == 0 ? byte_source::arrival::quiet : source.read(bytes, timeout_ms);
             if (got == byte_source::arrival::failed)
                 return {-1, -1};
-            more_may_come = got == byte_source::arrival::bytes;
+            more_may_come = got == byte_source::arrival::bytes &&
+                            !(unit.answer_started && milliseconds_until(*answer_due, source) == 0);
             continue;
         }
         bytes.drop_front(unit.length);
         more_may_come = true;
+        answer_due.reset();
         if (unit.kind == wait_unit::key) {
             key_code code = code_of(unit.press.which, unit.press.modifiers, unit.press.caps_lock);
             if (code.exists())
@@ -27,24 +39,31 @@ key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setu
     }
 }
 
-wait_bytes::parts typed_beyond(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup)
+typed_lines typed_beyond(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
+                         const line_discipline& mode)
 {
-    wait_bytes::parts held = bytes.take_all();
-    std::string typed;
-    auto rest = std::span(reinterpret_cast<const unsigned char*>(held.rest.data()), held.rest.size());
-    while (!rest.empty()) {
-        wait_unit unit = classify(rest, false, setup);
-        auto unit_bytes = rest.first(unit.length);
-        if (unit.kind != wait_unit::answer) {
-            if (key_reports_on)
-                typed += text_typed_by(unit_bytes, setup);
-            else
-                typed.append(reinterpret_cast<const char*>(unit_bytes.data()), unit_bytes.size());
+    line_editor editor(mode);
+    for (const wait_bytes::run& run : bytes.take_all()) {
+        auto rest = std::span(reinterpret_cast<const unsigned char*>(run.bytes.data()), run.bytes.size());
+        if (run.line_mode) {
+            editor.taken(rest);
+            continue;
         }
-        rest = rest.subspan(unit.length);
+        while (!rest.empty()) {
+            wait_unit unit = classify(rest, false, setup);
+            auto unit_bytes = rest.first(unit.length);
+            if (unit.kind != wait_unit::answer) {
+                if (key_reports_on) {
+                    std::string text = text_typed_by(unit_bytes, setup);
+                    editor.type(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+                } else {
+                    editor.type(unit_bytes);
+                }
+            }
+            rest = rest.subspan(unit.length);
+        }
     }
-    held.rest = typed;
-    return held;
+    return editor.finish();
 }
 
 }  // namespace terminal

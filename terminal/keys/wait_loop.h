@@ -3,6 +3,7 @@
 #include "terminal/keys/byte_source.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_table.h"
+#include "terminal/keys/line_editing.h"
 #include "terminal/keys/wait_bytes.h"
 
 namespace terminal {
@@ -13,11 +14,13 @@ namespace terminal {
 // awaited for as long as the terminal is given to answer at all.
 key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setup& setup);
 
-// Everything held beyond the deciding key, as keys typed at the next
-// prompt: the line-mode bytes as the line mode took them, the rest as the
-// terminal's plain mode would have sent them (key reports as the characters
-// they type, when `key_reports_on`). Answers among them are dropped.
-wait_bytes::parts typed_beyond(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup);
+// Everything held beyond the deciding key, as the line mode `mode` takes it
+// typed at the next prompt: the line-mode bytes as it took them, the rest
+// as the terminal's plain mode would have sent them (key reports as the
+// characters they type, when `key_reports_on`), with the terminal's
+// answers among them dropped.
+typed_lines typed_beyond(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
+                         const line_discipline& mode);
 
 // How long the terminal must be quiet after an Escape before it counts as
 // the Escape key rather than the start of a key's sequence.

@@ -9,19 +9,35 @@ namespace terminal {
 // suspend or flow-control characters, so that every key arrives at once and
 // as itself. enter_wait_mode switches it on for the terminal `tty` and
 // leave_wait_mode switches back to exactly the mode found; nothing typed
-// ahead is thrown away by either. Between the two, a signal that ends or
-// stops the process puts the found mode back first, and a continued process
-// switches the wait mode on again.
+// ahead is thrown away by either.
+//
+// Only the terminal's foreground job may change it: a program in the
+// background is stopped first, as job control stops a background job that
+// changes its terminal, and switches once it is brought to the foreground.
+// Between the two, a signal that ends or stops the process puts the found
+// mode back first (a signal the program was started ignoring stays
+// ignored); after a stop, resume_wait_mode switches the wait mode on again.
 //
 // enter_wait_mode gives the mode it found in `found`, and in `typed_before`
 // how many bytes typed before the wait the terminal holds, already echoed
 // and translated by the line mode; false when the terminal's mode could
-// not be read or set (nothing was changed then).
-// leave_wait_mode is false when the found mode could not be put back.
-//
-// A stopped and continued process sends the key reports' switches again.
+// not be read or set, or the program may not take the terminal (nothing
+// was changed then). leave_wait_mode is false when the found mode could not
+// be put back.
 bool enter_wait_mode(int tty, termios& found, std::size_t& typed_before);
 bool leave_wait_mode();
+
+// After a stop and a continue: switches the wait mode on again, as
+// enter_wait_mode does (in the foreground, counting what was typed before
+// in `typed_before`), and the key reports too. `nothing` when the wait was
+// not stopped.
+enum class resumption { nothing, resumed, failed };
+resumption resume_wait_mode(std::size_t& typed_before);
+
+// Waits up to `timeout_ms` (-1: as long as it takes) for the terminal to
+// have bytes to read; a stop is taken only here. 1 when it has, 0 when the
+// time is up, -1 with errno when interrupted (EINTR) or failed.
+int wait_for_input(int tty, int timeout_ms);
 
 // Sends `on` to switch the terminal's enhanced key reports on, and keeps
 // `off` (text that lives as long as the program) to switch them off on every

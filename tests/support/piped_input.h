@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <string>
+#include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 namespace testing_support {
 
@@ -25,6 +27,30 @@ public:
     ~piped_input() { ::close(fd_); }
     piped_input(const piped_input&) = delete;
     piped_input& operator=(const piped_input&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// Lines as a terminal's line mode hands them over: each read gives one,
+// and no more; then the input ends.
+class typed_input {
+public:
+    explicit typed_input(const std::vector<std::string>& lines)
+    {
+        int ends[2];
+        if (::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0)
+            throw std::runtime_error("socketpair");
+        for (const std::string& line : lines)
+            if (::write(ends[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                throw std::runtime_error("the lines do not fit in a socket");
+        ::close(ends[1]);
+        fd_ = ends[0];
+    }
+    ~typed_input() { ::close(fd_); }
+    typed_input(const typed_input&) = delete;
+    typed_input& operator=(const typed_input&) = delete;
     int fd() const { return fd_; }
 
 private:

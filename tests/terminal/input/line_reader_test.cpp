@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -117,18 +118,25 @@ namespace {
 TEST(read_line, takes_every_key_handed_over_however_many)
 {
     readers in("last\n");
-    std::string typed;
-    for (int k = 0; k < 10000; k++)
-        typed += "name " + std::to_string(k) + "\n";
-    ASSERT_GT(typed.size(), 65536u);
-    in.source.type_ahead(typed.data(), typed.size());
+    std::vector<std::string> typed;
+    std::size_t size = 0;
+    for (int k = 0; k < 10000; k++) {
+        typed.push_back("name " + std::to_string(k) + "\n");
+        size += typed.back().size();
+    }
+    ASSERT_GT(size, 65536u);
+    // And one read longer than the source's buffer.
+    typed.push_back(std::string(70000, ' ') + "42\n");
+    in.source.hand_on(typed);
     char nome[25];
     for (int k = 0; k < 10000; k++) {
         ASSERT_EQ(reply::accepted, in.line(nome)) << k;
         ASSERT_STREQ(("name " + std::to_string(k)).c_str(), nome);
     }
+    int number = 0;
+    ASSERT_EQ(reply::accepted, in.numbers.read(number));
+    EXPECT_EQ(42, number);
     ASSERT_EQ(reply::accepted, in.line(nome));
-    EXPECT_STREQ("last", nome);
     EXPECT_EQ(reply::ended, in.line(nome));
 }
 

@@ -116,16 +116,18 @@ INSTANTIATE_TEST_SUITE_P(doubles, number_grammar, ::testing::Values(
 
 // At a terminal a refused answer is asked again: it must be gone by then,
 // whatever byte it starts with, or the same bytes would be refused for ever.
-// The input after it is read as a terminal hands it over, a line at a time.
+// The input is read as a terminal hands it over, a line at a time; the
+// lines typed ahead go with the refused one, so the next read finds the
+// operator's end-of-input key rather than the refused bytes again.
 class refused_at_a_terminal : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(refused_at_a_terminal, is_consumed_whole_with_the_rest_of_its_line)
+TEST_P(refused_at_a_terminal, is_consumed_whole_with_what_was_typed_ahead)
 {
     for (char kind : {'i', 'd'}) {
         SCOPED_TRACE(kind == 'i' ? "integer" : "double");
         for (const std::string& before : {std::string(), std::string("5 ")}) {
-            testing_support::piped_input pipe(before + GetParam() + " 7\n42\n");
-            terminal::line_source source(pipe.fd(), true);
+            testing_support::typed_input typed({before + GetParam() + " 7\n", "42\n"});
+            terminal::line_source source(typed.fd(), true);
             terminal::number_reader numbers(source);
             int whole = 0;
             double amount = 0;
@@ -134,8 +136,7 @@ TEST_P(refused_at_a_terminal, is_consumed_whole_with_the_rest_of_its_line)
                 ASSERT_EQ(ok, read());
             }
             EXPECT_EQ(reply::retry, read()) << "after " << before.size() << " bytes";
-            ASSERT_EQ(ok, read());
-            EXPECT_EQ(42, kind == 'i' ? whole : amount);
+            EXPECT_EQ(reply::ended, read());
         }
     }
 }
@@ -150,18 +151,19 @@ TEST(number_reader, at_a_terminal_takes_a_whole_number_only)
 {
     // Right for a double, refused for an integer.
     for (const char* answer : {"2.5", ".5", "1e3"}) {
-        testing_support::piped_input pipe(std::string(answer) + "\n" + answer + "\n");
-        terminal::line_source source(pipe.fd(), true);
-        terminal::number_reader numbers(source);
+        testing_support::typed_input for_integer({std::string(answer) + "\n"});
+        terminal::line_source integer_source(for_integer.fd(), true);
         int whole = 0;
+        EXPECT_EQ(reply::retry, terminal::number_reader(integer_source).read(whole)) << answer;
+        testing_support::typed_input for_double({std::string(answer) + "\n"});
+        terminal::line_source double_source(for_double.fd(), true);
         double amount = 0;
-        EXPECT_EQ(reply::retry, numbers.read(whole)) << answer;
-        EXPECT_EQ(ok, numbers.read(amount)) << answer;
+        EXPECT_EQ(ok, terminal::number_reader(double_source).read(amount)) << answer;
         EXPECT_EQ(std::stod(answer), amount);
     }
     for (const char* answer : {"09", "08", "0778", "019"}) {
-        testing_support::piped_input pipe(std::string(answer) + "\n");
-        terminal::line_source source(pipe.fd(), true);
+        testing_support::typed_input typed({std::string(answer) + "\n"});
+        terminal::line_source source(typed.fd(), true);
         terminal::number_reader numbers(source);
         int whole = -1;
         EXPECT_EQ(reply::retry, numbers.read(whole)) << answer;

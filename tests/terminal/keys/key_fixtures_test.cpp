@@ -57,15 +57,19 @@ public:
     explicit recorded_terminal(const std::string& bytes) : bytes_(bytes) {}
     arrival read(terminal::wait_bytes& into, int timeout_ms) override
     {
-        if (bytes_.empty())
+        if (bytes_.empty()) {
+            time_ += std::chrono::milliseconds(timeout_ms);
             return timeout_ms < 0 ? arrival::failed : arrival::quiet;
+        }
         into.receive(std::span(reinterpret_cast<const unsigned char*>(bytes_.data()), bytes_.size()));
         bytes_.clear();
         return arrival::bytes;
     }
+    clock::time_point now() const override { return time_; }
 
 private:
     std::string bytes_;
+    clock::time_point time_{};
 };
 
 // What the key wait shows for the bytes, as keycodes shows it.

@@ -1,6 +1,7 @@
 #include "terminal/keys/wait_bytes.h"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,16 @@ void receive(wait_bytes& bytes, const std::string& text)
     bytes.receive(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
 }
 
+// The runs taken, each as L(bytes) for the line mode's and R(bytes) for the
+// rest.
+std::string runs_of(wait_bytes& bytes)
+{
+    std::string shown;
+    for (const wait_bytes::run& run : bytes.take_all())
+        shown += (run.line_mode ? "L(" : "R(") + run.bytes + ")";
+    return shown;
+}
+
 TEST(wait_bytes, holds_whatever_arrives_however_much)
 {
     wait_bytes bytes;
@@ -22,11 +33,8 @@ TEST(wait_bytes, holds_whatever_arrives_however_much)
     for (std::size_t at = 0; at < paste.size(); at += 700)
         receive(bytes, paste.substr(at, 700));
     EXPECT_EQ(paste.size(), bytes.size());
-    EXPECT_EQ(paste.size(), bytes.received());
     bytes.drop_front(3);
-    wait_bytes::parts taken = bytes.take_all();
-    EXPECT_EQ("", taken.line_mode);
-    EXPECT_EQ(paste.substr(3), taken.rest);
+    EXPECT_EQ("R(" + paste.substr(3) + ")", runs_of(bytes));
     EXPECT_TRUE(bytes.empty());
 }
 
@@ -37,14 +45,14 @@ TEST(wait_bytes, knows_the_line_mode_bytes_whenever_they_arrive_and_never_more_t
         std::size_t expected;  // in the terminal when the wait began
         std::vector<std::string> chunks;
         std::size_t dropped;
-        std::string line_mode, rest;
+        std::string runs;
     } cases[] = {
-        {"all at once", 3, {"17\n9"}, 0, "17\n", "9"},
-        {"over several reads", 3, {"1", "7", "\n9\r"}, 0, "17\n", "9\r"},
-        {"the deciding key was one of them", 3, {"17\n9"}, 1, "7\n", "9"},
-        {"more said than came", 483, {"17\n"}, 1, "7\n", ""},
-        {"more dropped than were line mode", 2, {"17\n"}, 3, "", ""},
-        {"none", 0, {"17\r"}, 1, "", "7\r"},
+        {"all at once", 3, {"17\n9"}, 0, "L(17\n)R(9)"},
+        {"over several reads", 3, {"1", "7", "\n9\r"}, 0, "L(17\n)R(9\r)"},
+        {"the deciding key was one of them", 3, {"17\n9"}, 1, "L(7\n)R(9)"},
+        {"more said than came", 483, {"17\n"}, 1, "L(7\n)"},
+        {"more dropped than were line mode", 2, {"17\n"}, 3, ""},
+        {"none", 0, {"17\r"}, 1, "R(7\r)"},
     };
     for (const auto& c : cases) {
         wait_bytes bytes;
@@ -52,11 +60,19 @@ TEST(wait_bytes, knows_the_line_mode_bytes_whenever_they_arrive_and_never_more_t
         for (const std::string& chunk : c.chunks)
             receive(bytes, chunk);
         bytes.drop_front(c.dropped);
-        EXPECT_LE(bytes.line_mode_held(), bytes.size()) << c.why;
-        wait_bytes::parts taken = bytes.take_all();
-        EXPECT_EQ(c.line_mode, taken.line_mode) << c.why;
-        EXPECT_EQ(c.rest, taken.rest) << c.why;
+        EXPECT_EQ(c.runs, runs_of(bytes)) << c.why;
     }
+}
+
+// After a stop, the line mode has had the terminal again: what was typed
+// then comes after what the wait already held.
+TEST(wait_bytes, keeps_line_mode_bytes_of_a_second_switch_in_their_place)
+{
+    wait_bytes bytes;
+    receive(bytes, "\x1b[");
+    bytes.expect_line_mode(2);
+    receive(bytes, "7\n9");
+    EXPECT_EQ("R(\x1b[)L(7\n)R(9)", runs_of(bytes));
 }
 
 }  // namespace

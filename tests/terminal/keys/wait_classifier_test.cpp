@@ -20,23 +20,50 @@ wait_unit classified(const std::string& bytes, bool more_may_come)
 TEST(wait_classifier, takes_every_answer_whole_and_never_as_a_key)
 {
     for (std::string answer : {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "\x1b[>41;379;0c", "\x1bP>|XTerm(379)\x1b\\",
-                               "\x1b[?0u", "\x1b[>4;0m", "\x1b[?1036;1$y", "\x1bP1$r0m\x1b\\"}) {
+                               "\x1b[?0u", "\x1b[>4;0m", "\x1b[?1036;1$y"}) {
         wait_unit unit = classified(answer + "a", true);
         EXPECT_EQ(wait_unit::answer, unit.kind) << answer.substr(1);
         EXPECT_EQ(answer.size(), unit.length) << answer.substr(1);
     }
 }
 
-TEST(wait_classifier, awaits_a_cut_answer_as_long_as_an_answer_and_drops_it_whole_when_its_end_never_comes)
+// A cut answer is awaited for as long as an answer is (the wait's time
+// runs from its first byte); one whose end never comes is keys.
+TEST(wait_classifier, awaits_a_cut_answer_and_takes_it_for_keys_when_its_end_never_comes)
 {
-    for (std::string start : {"\x1b[?64;1", "\x1b[>41;3", "\x1bP>|XTe", "\x1bP1$r", "\x1b[?1036;1$"}) {
+    for (std::string start : {"\x1b[?64;1", "\x1b[>41;3", "\x1bP>", "\x1bP>|XTe", "\x1b[?1036;1$"}) {
         wait_unit awaited = classified(start, true);
         EXPECT_EQ(wait_unit::incomplete, awaited.kind) << start.substr(1);
         EXPECT_TRUE(awaited.answer_started) << start.substr(1);
-        wait_unit dropped = classified(start, false);
-        EXPECT_EQ(wait_unit::answer, dropped.kind) << start.substr(1);
-        EXPECT_EQ(start.size(), dropped.length) << start.substr(1);
+        wait_unit keys = classified(start, false);
+        EXPECT_NE(wait_unit::answer, keys.kind) << start.substr(1);
+        EXPECT_NE(wait_unit::incomplete, keys.kind) << start.substr(1);
     }
+}
+
+// Only the answers to the wait's queries are answers, and none longer than
+// any terminal gives: the rest are keys at once, however more may come.
+TEST(wait_classifier, takes_what_no_query_asked_for_or_runs_on_for_keys)
+{
+    struct {
+        const char* why;
+        std::string bytes;
+        short code;  // of the first key
+    } cases[] = {
+        {"Alt+Shift+P and 1 in one packet", "\x1bP1", 0},
+        {"a report of settings nobody asked for", "\x1bP1$r0m\x1b\\", 0},
+        {"a version that never ends", "\x1bP>|" + std::string(300, 'x'), 0},
+    };
+    for (const auto& c : cases) {
+        wait_unit unit = classified(c.bytes, true);
+        ASSERT_EQ(wait_unit::key, unit.kind) << c.why;
+        EXPECT_EQ(2u, unit.length) << c.why;  // ESC P: Alt+Shift+P
+        EXPECT_EQ(c.code, terminal::code_of(unit.press.which, unit.press.modifiers, unit.press.caps_lock).first)
+            << c.why;
+    }
+    wait_unit runaway = classified("\x1b[?" + std::string(300, '1'), true);
+    EXPECT_NE(wait_unit::answer, runaway.kind);
+    EXPECT_NE(wait_unit::incomplete, runaway.kind);
 }
 
 TEST(wait_classifier, gives_keys_and_what_the_decoder_skips)

@@ -1,0 +1,158 @@
+#include "terminal/keys/line_editing.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+using terminal::line_discipline;
+using terminal::line_editor;
+using terminal::typed_lines;
+
+namespace {
+
+// A terminal's usual line mode, as a pseudo-terminal starts: Enter as a line
+// end, echo, DEL erasing, Ctrl+W, Ctrl+U, Ctrl+D, Ctrl+V and Ctrl+R, the
+// signal and flow-control characters.
+line_discipline usual_mode()
+{
+    line_discipline d;
+    d.editing = d.echo = d.echo_erase = d.signals = d.extensions = d.cr_to_nl = d.flow_control = true;
+    d.erase = 0x7f;
+    d.word_erase = 0x17;
+    d.kill = 0x15;
+    d.end_of_file = 0x04;
+    d.literal_next = 0x16;
+    d.reprint = 0x12;
+    d.interrupt = 0x03;
+    d.quit = 0x1c;
+    d.suspend = 0x1a;
+    d.start = 0x11;
+    d.stop = 0x13;
+    return d;
+}
+
+std::span<const unsigned char> bytes_of(const std::string& text)
+{
+    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+
+typed_lines typed(const std::string& bytes, const line_discipline& mode = usual_mode())
+{
+    line_editor editor(mode);
+    editor.type(bytes_of(bytes));
+    return editor.finish();
+}
+
+using reads = std::vector<std::string>;
+
+TEST(line_editing, takes_keys_as_the_line_mode_would_have)
+{
+    line_discipline utf8 = usual_mode();
+    utf8.utf8 = true;
+    struct {
+        const char* why;
+        std::string bytes;
+        line_discipline mode;
+        reads lines;
+        std::string echo;
+    } cases[] = {
+        {"enter is a line end", "7\r", usual_mode(), {"7\n"}, "7\n"},
+        {"a line end typed as ctrl_j stays one", "7\n", usual_mode(), {"7\n"}, "7\n"},
+        {"each line is a read of its own", "7\rAna\r20", usual_mode(), {"7\n", "Ana\n", "20"}, "7\nAna\n20"},
+        {"erase takes back a byte", "17\x7f" "2\r", usual_mode(), {"12\n"}, "17\b \b2\n"},
+        {"erase stops at the line start", "1\r\x7f" "2", usual_mode(), {"1\n", "2"}, "1\n2"},
+        {"erase takes back a byte of a character without utf8", "Jo\xc3\xa3\x7fo", usual_mode(), {"Jo\xc3o"},
+         "Jo\xc3\xa3\b \bo"},
+        {"erase takes back the whole character with utf8", "Jo\xc3\xa3\x7fo", utf8, {"Joo"}, "Jo\xc3\xa3\b \bo"},
+        {"kill takes back the line", "1\r23\x15" "4", usual_mode(), {"1\n", "4"}, "1\n23\b \b\b \b4"},
+        {"word erase takes the last word and leaves the space before it", "Anx Bob\x17" "An", usual_mode(),
+         {"Anx An"}, "Anx Bob\b \b\b \b\b \bAn"},
+        {"word erase takes the spaces after the word too", "Ana Bob  \x17" "X", usual_mode(), {"Ana X"},
+         "Ana Bob  \b \b\b \b\b \b\b \b\b \bX"},
+        {"word erase takes an accented word whole", "Ze Jo\xc3\xa3o\x17" "A", utf8, {"Ze A"},
+         "Ze Jo\xc3\xa3o\b \b\b \b\b \b\b \bA"},
+        {"end of file inside a line ends the read there", "An\x04" "a\r", usual_mode(), {"An", "a\n"}, "Ana\n"},
+        {"end of file at the start of a line is an empty read", "7\r\x04" "8\r", usual_mode(), {"7\n", "", "8\n"},
+         "7\n8\n"},
+        {"literal next quotes an erase", "Ana\x16\x7f\r", usual_mode(), {"Ana\x7f\n"}, "Ana^\b^?\n"},
+        {"literal next quotes a line end", "A\x16\rB\r", usual_mode(), {"A\rB\n"}, "A^\b^MB\n"},
+        {"reprint shows the line again", "Ana\x12\r", usual_mode(), {"Ana\n"}, "Ana^R\nAna\n"},
+        {"flow control characters are not read", "A\x13" "B\x11\r", usual_mode(), {"AB\n"}, "AB\n"},
+        {"control characters echo as caret", "\x1b[A", usual_mode(), {"\x1b[A"}, "^[[A"},
+        {"an erased control character takes two columns", "\x01\x7f", usual_mode(), {}, "^A\b \b\b \b"},
+        {"a zero byte is no editing character", std::string("a\0", 2), usual_mode(), {std::string("a\0", 2)}, "a^@"},
+    };
+    for (const auto& c : cases) {
+        typed_lines got = typed(c.bytes, c.mode);
+        EXPECT_EQ(c.lines, got.reads) << c.why;
+        EXPECT_EQ(c.echo, got.echo) << c.why;
+        EXPECT_TRUE(got.signals.empty()) << c.why;
+    }
+}
+
+TEST(line_editing, signal_characters_send_their_signals_and_throw_away_what_came_before)
+{
+    typed_lines got = typed("1\rAn\x03" "7\r8\x1a" "9\r");
+    EXPECT_EQ(reads{"9\n"}, got.reads);
+    EXPECT_EQ("1\nAn^C7\n8^Z9\n", got.echo);
+    EXPECT_EQ((std::vector{typed_lines::signal::interrupt, typed_lines::signal::suspend}), got.signals);
+
+    line_discipline keep = usual_mode();
+    keep.keep_on_signal = true;
+    EXPECT_EQ((reads{"1\n", "An7\n"}), typed("1\rAn\x1c" "7\r", keep).reads);
+
+    line_discipline no_signals = usual_mode();
+    no_signals.signals = false;
+    EXPECT_EQ(reads{"\x03\n"}, typed("\x03\r", no_signals).reads);
+}
+
+TEST(line_editing, follows_the_terminal_mode)
+{
+    line_discipline mode = usual_mode();
+    mode.echo = false;
+    EXPECT_EQ("", typed("7\r", mode).echo);
+    EXPECT_EQ(reads{"7\n"}, typed("7\r", mode).reads);
+    mode.echo_newline = true;
+    EXPECT_EQ("\n", typed("7\r", mode).echo);
+
+    mode = usual_mode();
+    mode.echo_erase = false;  // the erase is shown as itself
+    EXPECT_EQ("12^?", typed("12\x7f", mode).echo);
+
+    mode = usual_mode();
+    mode.cr_to_nl = false;
+    mode.ignore_cr = true;
+    EXPECT_EQ(reads{"7"}, typed("7\r", mode).reads);
+
+    mode = usual_mode();
+    mode.nl_to_cr = true;
+    EXPECT_EQ(reads{"7\r"}, typed("7\n", mode).reads);
+
+    mode = usual_mode();
+    mode.strip = true;
+    EXPECT_EQ(reads{"C"}, typed("\xc3", mode).reads);
+
+    mode = usual_mode();
+    mode.extensions = false;  // no word erase, literal next or reprint
+    EXPECT_EQ(reads{"a\x17\x16\x12"}, typed("a\x17\x16\x12", mode).reads);
+
+    mode = usual_mode();
+    mode.editing = false;  // no line editing: the editing characters are bytes like any other
+    EXPECT_EQ(reads{"1\x7f\x04\n"}, typed("1\x7f\x04\r", mode).reads);
+}
+
+// Keys the line mode took before the wait come with their lines ended and
+// its end-of-file character kept as a zero byte; typed ones go on editing
+// the line they leave unfinished.
+TEST(line_editing, goes_on_from_what_the_line_mode_took)
+{
+    line_editor editor(usual_mode());
+    editor.taken(bytes_of(std::string("7\nAn\0\0Jo", 8)));
+    editor.type(bytes_of("x\x7f\x7fo\r"));
+    typed_lines got = editor.finish();
+    EXPECT_EQ((reads{"7\n", "An", "", "Jo\n"}), got.reads);
+    EXPECT_EQ("x\b \b\b \bo\n", got.echo);
+}
+
+}  // namespace
