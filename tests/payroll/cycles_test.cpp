@@ -142,7 +142,7 @@ TEST(cycles, a_stop_in_the_wait_restores_the_terminal_and_continuing_waits_again
     tty.signal(SIGTSTP);
     ASSERT_TRUE(tty.wait_stopped());
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
-    tty.signal(SIGCONT);
+    tty.foreground();
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("1");
     ASSERT_TRUE(tty.wait_for(code_prompt));

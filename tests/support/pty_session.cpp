@@ -20,36 +20,89 @@ namespace testing_support {
 
 namespace {
 
-// What a shell with job control does for a command: the program runs as the
-// terminal's foreground process group, with its parent in the same session,
-// so that a stop signal stops it as it would at an interactive shell. The
-// parent ends with the program's exit status, or 128 + the signal.
-[[noreturn]] void run_as_job(const std::string& program)
+void wake(int) {}
+
+// What a shell with job control does for a command: the program runs as a
+// process group of its own in the shell's session, the terminal's
+// foreground job unless started in the background, so that job control
+// stops and continues it as at an interactive shell. When the job stops,
+// the shell takes the terminal back. It reports the job's process id, then
+// obeys `commands` (f: fg, b: bg), acknowledging each, and ends with the
+// job's exit status, or 128 + the signal.
+[[noreturn]] void run_as_job(const std::string& program, const job_options& how, int commands, int replies)
 {
     ::signal(SIGTTOU, SIG_IGN);
+    int script[2] = {-1, -1};
+    if (how.script && ::pipe(script) != 0)
+        ::_exit(127);
+    sigset_t child_signal, others;
+    sigemptyset(&child_signal);
+    sigaddset(&child_signal, SIGCHLD);
+    sigprocmask(SIG_BLOCK, &child_signal, &others);
+    ::signal(SIGCHLD, wake);
     pid_t job = ::fork();
     if (job == 0) {
         ::setpgid(0, 0);
-        ::tcsetpgrp(STDIN_FILENO, ::getpid());
-        ::signal(SIGTTOU, SIG_DFL);
+        if (!how.background)
+            ::tcsetpgrp(STDIN_FILENO, ::getpid());
+        if (how.script) {
+            ::dup2(script[0], STDIN_FILENO);
+            int nowhere = ::open("/dev/null", O_WRONLY);
+            ::dup2(nowhere, STDOUT_FILENO);
+        }
+        for (int fd = 3; fd < 256; fd++)
+            ::close(fd);
+        sigprocmask(SIG_SETMASK, &others, nullptr);
+        for (int sig : {SIGTTOU, SIGCHLD})
+            ::signal(sig, SIG_DFL);
+        for (int sig : how.ignored)
+            ::signal(sig, SIG_IGN);
         ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::setpgid(job, job);
-    ::tcsetpgrp(STDIN_FILENO, job);
-    int status = 0;
-    while (::waitpid(job, &status, 0) != job || !(WIFEXITED(status) || WIFSIGNALED(status))) {
+    if (!how.background)
+        ::tcsetpgrp(STDIN_FILENO, job);
+    if (how.script) {
+        ::close(script[0]);
+        std::size_t size = std::strlen(how.script);
+        if (::write(script[1], how.script, size) != static_cast<ssize_t>(size))
+            ::_exit(127);
+        ::close(script[1]);
     }
-    ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    if (::write(replies, &job, sizeof job) != sizeof job)
+        ::_exit(127);
+    for (;;) {
+        int status = 0;
+        pid_t changed = ::waitpid(job, &status, WNOHANG | WUNTRACED);
+        if (changed == job && (WIFEXITED(status) || WIFSIGNALED(status)))
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        if (changed == job && WIFSTOPPED(status))
+            ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+        pollfd ready{commands, POLLIN, 0};
+        if (::ppoll(&ready, 1, nullptr, &others) <= 0)
+            continue;  // the job changed state
+        char command = 0;
+        if (::read(commands, &command, 1) != 1) {
+            ::kill(job, SIGKILL);  // the test has gone
+            ::_exit(127);
+        }
+        if (command == 'f')
+            ::tcsetpgrp(STDIN_FILENO, job);
+        ::kill(-job, SIGCONT);
+        if (::write(replies, &command, 1) != 1)
+            ::_exit(127);
+    }
 }
 
 }  // namespace
 
-pty_session::pty_session(const std::string& program, fake_terminal terminal) : terminal_(std::move(terminal))
+pty_session::pty_session(const std::string& program, fake_terminal terminal, const job_options& job)
+    : terminal_(std::move(terminal))
 {
     // The program starts only once the terminal's first mode has been read.
-    int go[2];
-    if (::pipe(go) != 0)
+    int go[2], commands[2], replies[2];
+    if (::pipe(go) != 0 || ::pipe(commands) != 0 || ::pipe(replies) != 0)
         std::abort();
     winsize size{24, 80, 0, 0};
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
@@ -57,20 +110,33 @@ pty_session::pty_session(const std::string& program, fake_terminal terminal) : t
         std::abort();
     if (pid_ == 0) {
         ::close(go[1]);
+        ::close(commands[1]);
+        ::close(replies[0]);
         char ready;
         if (::read(go[0], &ready, 1) != 1)
             ::_exit(127);
         ::close(go[0]);
-        run_as_job(program);
+        run_as_job(program, job, commands[0], replies[1]);
     }
     ::close(go[0]);
+    ::close(commands[0]);
+    ::close(replies[1]);
+    commands_ = commands[1];
+    replies_ = replies[0];
     slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    if (job.utf8) {
+        termios utf8 = mode();
+        utf8.c_iflag |= IUTF8;
+        ::tcsetattr(slave_, TCSANOW, &utf8);
+    }
     initial_mode_ = mode();
     reader_ = std::thread([this] { read_all(); });
     sender_ = std::thread([this] { send_all(); });
     if (::write(go[1], "g", 1) != 1)
         std::abort();
     ::close(go[1]);
+    if (::read(replies_, &program_, sizeof program_) != sizeof program_)
+        std::abort();
 }
 
 pty_session::~pty_session()
@@ -87,6 +153,8 @@ pty_session::~pty_session()
     sendable_.notify_all();
     reader_.join();
     sender_.join();
+    ::close(commands_);
+    ::close(replies_);
     ::close(slave_);
     ::close(master_);
 }
@@ -268,18 +336,31 @@ bool pty_session::wait_for_key_mode(bool in_key_mode, int timeout_ms)
     return poll_until([&] { return ((mode().c_lflag & ICANON) == 0) == in_key_mode; }, timeout_ms, 2);
 }
 
-pid_t pty_session::program() const
-{
-    return ::tcgetpgrp(master_);
-}
-
 void pty_session::signal(int number)
 {
-    // Never -1 (every process there is) or 0 (the tests' own group), which
-    // is what an unknown foreground group would turn the call into.
-    pid_t target = program();
-    if (target > 1)
-        ::kill(target, number);
+    ::kill(program_, number);
+}
+
+void pty_session::tell_the_shell(char command)
+{
+    char done = 0;
+    if (::write(commands_, &command, 1) != 1 || ::read(replies_, &done, 1) != 1 || done != command)
+        std::abort();
+}
+
+void pty_session::foreground()
+{
+    tell_the_shell('f');
+}
+
+void pty_session::background()
+{
+    tell_the_shell('b');
+}
+
+bool pty_session::in_the_foreground() const
+{
+    return ::tcgetpgrp(master_) == program_;
 }
 
 bool pty_session::wait_reading_input(int timeout_ms)
@@ -289,7 +370,7 @@ bool pty_session::wait_reading_input(int timeout_ms)
     const std::string reading = std::to_string(SYS_read) + " 0x0 ";
     return poll_until(
         [&] {
-            std::ifstream call("/proc/" + std::to_string(program()) + "/syscall");
+            std::ifstream call("/proc/" + std::to_string(program_) + "/syscall");
             std::string line;
             std::getline(call, line);
             return line.compare(0, reading.size(), reading) == 0;
@@ -299,7 +380,7 @@ bool pty_session::wait_reading_input(int timeout_ms)
 
 bool pty_session::wait_stopped(int timeout_ms)
 {
-    std::string stat_path = "/proc/" + std::to_string(program()) + "/stat";
+    std::string stat_path = "/proc/" + std::to_string(program_) + "/stat";
     return poll_until(
         [&] {
             std::ifstream stat(stat_path);

@@ -63,16 +63,32 @@ inline const fake_terminal kitty_0_26_5{{
     {"\x1b[c", "\x1b[?62;c"},
 }};
 
+// How the small job-control shell of a session starts the program.
+struct job_options {
+    // Started as a background job: the shell keeps the terminal.
+    bool background = false;
+    // Signals the program starts ignoring, as under nohup.
+    std::vector<int> ignored;
+    // When set, standard input is a pipe holding it and standard output
+    // goes nowhere, as in `payroll < employees.txt > out.txt`.
+    const char* script = nullptr;
+    // The terminal's line mode takes UTF-8 characters whole (IUTF8).
+    bool utf8 = false;
+};
+
 // More than any session of the tests shows.
 inline constexpr std::size_t screen_limit = 1 << 20;
 
 // A program running on a new pseudo-terminal, its controlling terminal, with
 // the terminal's usual line editing and echo: what an operator at a terminal
-// sees and types. The terminal side reads everything the program writes at
-// once, whatever the test is doing, and plays `terminal`.
+// sees and types. A small shell with job control runs it as a job of its
+// own, and takes the terminal back when it stops, as an interactive shell
+// does. The terminal side reads everything the program writes at once,
+// whatever the test is doing, and plays `terminal`.
 class pty_session {
 public:
-    explicit pty_session(const std::string& program, fake_terminal terminal = plain_terminal);
+    explicit pty_session(const std::string& program, fake_terminal terminal = plain_terminal,
+                         const job_options& job = {});
     ~pty_session();
     pty_session(const pty_session&) = delete;
     pty_session& operator=(const pty_session&) = delete;
@@ -100,21 +116,31 @@ public:
     // Waits until the program is blocked reading its standard input: it
     // waits for the operator's answer, and takes whatever is typed next.
     bool wait_reading_input(int timeout_ms = 5000);
-    // Sends a signal to the program (not to the shell-like parent running it).
+    // Sends a signal to the program (not to the shell running it).
     void signal(int number);
     // Waits for the program to stop on a stop signal.
     bool wait_stopped(int timeout_ms = 5000);
+    // What the shell's fg and bg do: continues the job with the terminal
+    // given to it, or continues it in the background, the shell keeping the
+    // terminal.
+    void foreground();
+    void background();
+    // The job is the terminal's foreground process group.
+    bool in_the_foreground() const;
 
 private:
     void read_all();
     void send_all();
     void answer_queries();             // with lock_ held
     void send(const std::string& bytes, int later_ms = 0);  // with lock_ held
-    pid_t program() const;
+    void tell_the_shell(char command);
 
     int master_ = -1;
     int slave_ = -1;  // kept open so the mode can be read after the program ends
-    pid_t pid_ = -1;
+    pid_t pid_ = -1;      // the shell
+    pid_t program_ = -1;  // the job it runs
+    int commands_ = -1;   // to the shell
+    int replies_ = -1;    // from it
     termios initial_mode_{};
     fake_terminal terminal_;
     std::size_t scanned_ = 0;  // the screen up to here holds no query left to answer

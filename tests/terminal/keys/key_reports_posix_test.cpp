@@ -149,7 +149,7 @@ TEST(key_reports, a_stop_pops_the_flags_and_continuing_pushes_them_again)
     tty.signal(SIGTSTP);
     ASSERT_TRUE(tty.wait_stopped());
     EXPECT_TRUE(tty.wait_for(kitty_off));
-    tty.signal(SIGCONT);
+    tty.foreground();
     EXPECT_TRUE(tty.wait_for(kitty_on));
     ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x1b[99;5u"));
     EXPECT_EQ(0, tty.wait_exit());

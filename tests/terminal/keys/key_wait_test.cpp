@@ -243,3 +243,38 @@ TEST(key_wait, a_silent_terminal_is_asked_once_per_run)
 }
 
 }  // namespace
+
+namespace {
+
+// keycodes shows each key of a burst in turn; Alt+Shift+P and a 1 in one
+// packet (ESC P 1, as a link may batch them) are two keys, not the start
+// of an answer nobody asked for.
+TEST(key_wait, keycodes_shows_every_key_of_a_burst)
+{
+    pty_session tty(KEYCODES_PROGRAM);
+    ASSERT_TRUE(tty.wait_for(header_end));
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.type("abc");
+    ASSERT_TRUE(tty.wait_for("97\r\n98\r\n99\r\n")) << testing::PrintToString(tty.screen());
+    tty.type("\x1bP1");
+    ASSERT_TRUE(tty.wait_for("0 25\r\n49\r\n")) << testing::PrintToString(tty.screen());
+    tty.type("\x03\x03");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+}
+
+// A terminal that begins an answer and trickles on without ever ending it
+// holds the wait no longer than a terminal has to answer: then what came
+// is keys, and Alt+Shift+P (ESC P) ends the program.
+TEST(key_wait, an_answer_that_never_ends_lets_the_wait_end)
+{
+    pty_session tty(PAYROLL_PROGRAM);
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
+    tty.type("\x1bP>|");
+    for (int k = 1; k <= 200; k++)
+        tty.type_after(50 * k, "x");  // for ten seconds
+    EXPECT_EQ(0, tty.wait_exit(5000)) << testing::PrintToString(tty.screen());
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+}
+
+}  // namespace
