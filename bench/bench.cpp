@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/key_mode.h"
 #include "terminal/keys/key_wait.h"
 #include "terminal/keys/wait_loop.h"
 
@@ -152,15 +153,15 @@ public:
                 return false;
         }
     }
-    // Waits until the program waits for a key (line editing switched off),
-    // reading what it shows meanwhile: a millisecond at a time, since a
-    // mode change sends no event.
+    // Waits until the program waits for a key, reading what it shows
+    // meanwhile: a millisecond at a time, since a mode change sends no
+    // event.
     void wait_for_key_wait()
     {
         for (;;) {
             termios mode{};
             ::tcgetattr(slave_, &mode);
-            if (!(mode.c_lflag & ICANON))
+            if (testing_support::in_key_mode(mode))
                 return;
             pollfd ready{master_, POLLIN, 0};
             if (::poll(&ready, 1, 1) > 0)

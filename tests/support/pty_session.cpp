@@ -1,5 +1,6 @@
 #include "support/pty_session.h"
 
+#include "support/key_mode.h"
 #include "support/polling.h"
 
 #include <algorithm>
@@ -333,7 +334,9 @@ termios pty_session::mode() const
 
 bool pty_session::wait_for_key_mode(bool in_key_mode, int timeout_ms)
 {
-    return poll_until([&] { return ((mode().c_lflag & ICANON) == 0) == in_key_mode; }, timeout_ms, 2);
+    auto out_of_it = [&] { return (mode().c_lflag & ICANON) != 0; };
+    return poll_until([&] { return in_key_mode ? testing_support::in_key_mode(mode()) : out_of_it(); }, timeout_ms,
+                      2);
 }
 
 void pty_session::signal(int number)

@@ -1,5 +1,6 @@
 #include "support/x_session.h"
 
+#include "support/key_mode.h"
 #include "support/polling.h"
 
 #include <chrono>
@@ -224,7 +225,7 @@ bool x_session::wait_for_key_wait(int timeout_ms)
     bool waiting = poll_until(
         [&] {
             termios mode{};
-            return ::tcgetattr(tty, &mode) == 0 && (mode.c_lflag & ICANON) == 0;
+            return ::tcgetattr(tty, &mode) == 0 && in_key_mode(mode);
         },
         timeout_ms);
     ::close(tty);

@@ -258,7 +258,11 @@ TEST(key_wait, keycodes_shows_every_key_of_a_burst)
     ASSERT_TRUE(tty.wait_for("97\r\n98\r\n99\r\n")) << testing::PrintToString(tty.screen());
     tty.type("\x1bP1");
     ASSERT_TRUE(tty.wait_for("0 25\r\n49\r\n")) << testing::PrintToString(tty.screen());
-    tty.type("\x03\x03");
+    for (int k = 0; k < 2; k++) {
+        ASSERT_TRUE(tty.wait_for_key_mode(true));
+        tty.type("\x03");
+        ASSERT_TRUE(tty.wait_for("3\r\n"));
+    }
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
 }
