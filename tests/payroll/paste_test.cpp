@@ -81,10 +81,12 @@ TEST_P(paste, gives_the_statements_of_answers_typed_one_prompt_at_a_time)
     case placement::split_across_it: {
         std::size_t half = pasted.size() / 2 + 1;
         tty.type("-1\r" + pasted.substr(0, half));
-        // A terminal that answers late keeps the wait open until it has;
-        // one that answers at once may let the wait end before the rest.
-        if (delay_ms > 0)
-            (void)tty.wait_for_key_mode(true, 2000);
+        // A terminal that answers late keeps the wait open until it has, so
+        // the rest comes during the wait; one that answers at once may let
+        // the wait end before the rest, which then comes after it.
+        if (delay_ms > 0) {
+            ASSERT_TRUE(tty.wait_for_key_mode(true, 2000)) << "the paste was not split across the wait";
+        }
         tty.type(pasted.substr(half));
         break;
     }

@@ -103,7 +103,7 @@ pty_session::pty_session(const std::string& program, fake_terminal terminal, con
 {
     // The program starts only once the terminal's first mode has been read.
     int go[2], commands[2], replies[2];
-    if (::pipe(go) != 0 || ::pipe(commands) != 0 || ::pipe(replies) != 0)
+    if (::pipe(go) != 0 || ::pipe(commands) != 0 || ::pipe(replies) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0)
         std::abort();
     winsize size{24, 80, 0, 0};
     pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
@@ -152,41 +152,44 @@ pty_session::~pty_session()
         stopping_ = true;
     }
     sendable_.notify_all();
+    if (::write(wake_[1], "x", 1) != 1)
+        std::abort();
     reader_.join();
     sender_.join();
     ::close(commands_);
     ::close(replies_);
+    ::close(wake_[0]);
+    ::close(wake_[1]);
     ::close(slave_);
     ::close(master_);
 }
 
+// Everything the program writes, as it comes, until the session ends: the
+// wake pipe says so. The terminal side never hangs up while the slave is
+// held open, so a failed read ends the reading too.
 void pty_session::read_all()
 {
     for (;;) {
-        {
-            std::lock_guard<std::mutex> hold(lock_);
-            if (stopping_)
-                return;
+        pollfd ready[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        if (::poll(ready, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
         }
-        pollfd ready{master_, POLLIN, 0};
-        if (::poll(&ready, 1, 20) <= 0)
-            continue;
+        if (ready[1].revents != 0)
+            return;
         {
             std::lock_guard<std::mutex> hold(lock_);
             reading_ = true;
         }
         char chunk[4096];
         ssize_t got = ::read(master_, chunk, sizeof chunk);
-        if (got <= 0) {
-            {
-                std::lock_guard<std::mutex> hold(lock_);
-                reading_ = false;
-            }
-            ::usleep(1000);  // the program has gone and the terminal reports a hang-up
-            continue;
-        }
         std::lock_guard<std::mutex> hold(lock_);
         reading_ = false;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return;
         screen_.append(chunk, static_cast<std::size_t>(got));
         answer_queries();
         arrived_.notify_all();

@@ -141,6 +141,7 @@ private:
     pid_t program_ = -1;  // the job it runs
     int commands_ = -1;   // to the shell
     int replies_ = -1;    // from it
+    int wake_[2] = {-1, -1};  // ends the reading of the terminal
     termios initial_mode_{};
     fake_terminal terminal_;
     std::size_t scanned_ = 0;  // the screen up to here holds no query left to answer

@@ -1,11 +1,12 @@
 #include "support/run.h"
 
+#include "support/polling.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -80,17 +81,11 @@ outcome run(std::vector<std::string> argv, const std::string& input, const char*
 
     outcome result;
     int wait_status = 0;
-    timespec pause{0, 2'000'000};
-    for (int waited = 0;; waited++) {
-        if (::waitpid(child, &wait_status, WNOHANG) == child)
-            break;
-        if (waited == 30'000) {  // a minute: a hang, not a slow run
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &wait_status, 0);
-            result.timed_out = true;
-            break;
-        }
-        ::nanosleep(&pause, nullptr);
+    // A minute: a hang, not a slow run.
+    if (!poll_until([&] { return ::waitpid(child, &wait_status, WNOHANG) == child; }, 60000, 2)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &wait_status, 0);
+        result.timed_out = true;
     }
     if (WIFEXITED(wait_status))
         result.status = WEXITSTATUS(wait_status);
