@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/polling.h"
+#include "support/scratch_directory.h"
 #include "support/text.h"
 #include "support/x_session.h"
 
@@ -116,9 +117,8 @@ inline void press_in_the_wait(testing_support::x_session& x, const std::string& 
 inline void expect_key_table(testing_support::x_session& x, const std::vector<std::string>& emulator,
                              const std::vector<key_press_case>& cases, const std::string& mode)
 {
-    char name[] = "/tmp/payroll-keys-XXXXXX";
-    std::string directory = ::mkdtemp(name);
-    std::string out = directory + "/out";
+    testing_support::scratch_directory directory("keys");
+    std::string out = directory / "out";
     ASSERT_TRUE(x.start(emulator, std::string(KEYCODES_PROGRAM) + " > " + out)) << x.problem();
     const std::string header_end = "termina.\n";
     ASSERT_TRUE(testing_support::wait_for_file_text(out, header_end, 30000)) << testing_support::file_text(out);
@@ -144,8 +144,6 @@ inline void expect_key_table(testing_support::x_session& x, const std::vector<st
         at = marker + 4;
     }
     x.close_terminal();
-    ::unlink(out.c_str());
-    ::rmdir(directory.c_str());
 }
 
 }  // namespace emulator_tests

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "emulators/key_presses.h"
+#include "support/scratch_directory.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ TEST(in_kitty, every_key_gives_the_code_of_the_table)
     ASSERT_EQ("", x.problem());
 
     // No shortcut of kitty's own may take a key from the program.
-    char name[] = "/tmp/payroll-kitty-XXXXXX";
-    std::string config = std::string(::mkdtemp(name)) + "/kitty.conf";
+    testing_support::scratch_directory scratch("kitty");
+    std::string config = scratch / "kitty.conf";
     std::ofstream(config) << "clear_all_shortcuts yes\nconfirm_os_window_close 0\nenable_audio_bell no\n";
 
     std::vector<emulator_tests::key_press_case> keys = emulator_tests::common_keys;
@@ -36,8 +37,6 @@ TEST(in_kitty, every_key_gives_the_code_of_the_table)
     emulator_tests::expect_key_table(
         x, {"env", "LIBGL_ALWAYS_SOFTWARE=1", "kitty", "--config", config, "--title", "{title}"}, keys,
         "protocolo de teclado kitty");
-    ::unlink(config.c_str());
-    ::rmdir(config.substr(0, config.rfind('/')).c_str());
 }
 
 }  // namespace

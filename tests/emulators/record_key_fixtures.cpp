@@ -10,6 +10,7 @@
 
 #include "emulators/key_presses.h"
 #include "support/polling.h"
+#include "support/scratch_directory.h"
 #include "support/x_session.h"
 
 using testing_support::file_text;
@@ -51,8 +52,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", x.problem().c_str());
         return 1;
     }
-    char name[] = "/tmp/payroll-record-XXXXXX";
-    std::string raw = std::string(::mkdtemp(name)) + "/raw";
+    testing_support::scratch_directory scratch("record");
+    std::string raw = scratch / "raw";
     if (!x.start(emulator_tests::emulators.at(argv[1]), std::string(argv[2]) + " " + raw)) {
         std::fprintf(stderr, "%s\n", x.problem().c_str());
         return 1;
@@ -98,7 +99,5 @@ int main(int argc, char** argv)
         }
     }
     x.close_terminal();
-    ::unlink(raw.c_str());
-    ::rmdir(raw.substr(0, raw.rfind('/')).c_str());
     return 0;
 }

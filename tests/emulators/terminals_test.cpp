@@ -9,6 +9,7 @@
 
 #include "emulators/key_presses.h"
 #include "support/polling.h"
+#include "support/scratch_directory.h"
 #include "support/x_session.h"
 
 using testing_support::file_text;
@@ -35,19 +36,12 @@ protected:
         const terminal_case& c = GetParam();
         ASSERT_EQ(0, ::access(c.program, X_OK)) << c.name << " is missing: install the Debian package " << c.package;
         ASSERT_EQ("", x.problem());
-        char name[] = "/tmp/payroll-terminal-XXXXXX";
-        directory = ::mkdtemp(name);
     }
-    void TearDown() override
-    {
-        x.close_terminal();
-        for (const char* file : {"/cursor", "/status", "/out"})
-            ::unlink((directory + file).c_str());
-        ::rmdir(directory.c_str());
-    }
+    void TearDown() override { x.close_terminal(); }
 
     testing_support::x_session x;
-    std::string directory;
+    testing_support::scratch_directory scratch{"terminal"};
+    std::string directory = scratch.path();
 };
 
 TEST_P(in_terminal, a_key_wait_leaves_the_cursor_where_it_was)
@@ -90,8 +84,8 @@ TEST(in_tmux, with_extended_keys_tells_modified_keys_apart)
     ASSERT_EQ(0, ::access("/usr/bin/tmux", X_OK)) << "tmux is missing: install the Debian package tmux";
     testing_support::x_session x;
     ASSERT_EQ("", x.problem());
-    char name[] = "/tmp/payroll-tmux-XXXXXX";
-    std::string config = std::string(::mkdtemp(name)) + "/tmux.conf";
+    testing_support::scratch_directory scratch("tmux");
+    std::string config = scratch / "tmux.conf";
     std::ofstream(config) << "set -g extended-keys on\n";
     emulator_tests::expect_key_table(x,
                                      {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-extended-keys", "-f",
@@ -99,8 +93,6 @@ TEST(in_tmux, with_extended_keys_tells_modified_keys_apart)
                                      {{"ctrl+1", ""}, {"ctrl+Return", "10"}, {"ctrl+semicolon", ""}, {"a", "97"},
                                       {"ctrl+a", "1"}, {"shift+Tab", "0 15"}},
                                      "teclas modificadas do xterm");
-    ::unlink(config.c_str());
-    ::rmdir(config.substr(0, config.rfind('/')).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(

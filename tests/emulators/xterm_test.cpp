@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "emulators/key_presses.h"
+#include "support/scratch_directory.h"
 #include "support/text.h"
 #include "support/x_session.h"
 
@@ -30,18 +31,8 @@ protected:
     {
         ASSERT_EQ("", x->problem());
         ASSERT_EQ(0, ::access("/usr/bin/xterm", X_OK)) << "xterm is missing: install the Debian package xterm";
-        char name[] = "/tmp/payroll-xterm-XXXXXX";
-        directory = ::mkdtemp(name);
-        out = directory + "/out";
-        status = directory + "/status";
     }
-    void TearDown() override
-    {
-        x->close_terminal();
-        ::unlink(out.c_str());
-        ::unlink(status.c_str());
-        ::rmdir(directory.c_str());
-    }
+    void TearDown() override { x->close_terminal(); }
 
     // Runs `program` in xterm with its standard output going to a file.
     void start(const std::string& program)
@@ -55,7 +46,8 @@ protected:
     }
 
     static x_session* x;
-    std::string directory, out, status;
+    testing_support::scratch_directory directory{"xterm"};
+    std::string out = directory / "out", status = directory / "status";
 };
 
 x_session* in_xterm::x = nullptr;

@@ -1,16 +1,15 @@
 // Names read from a script that hold control characters: into a pipe the
 // statement keeps them byte for byte, at a terminal it shows them without
 // letting them act on it. Accented letters are letters in both.
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "support/pty_session.h"
 #include "support/run.h"
+#include "support/scratch_directory.h"
 #include "support/text.h"
 
 using testing_support::occurrences;
@@ -50,13 +49,11 @@ TEST(statement_names, go_byte_for_byte_into_a_pipe)
 // payroll < employees.txt typed at a shell.
 TEST(statement_names, are_shown_at_a_terminal_without_acting_on_it)
 {
-    char folder_template[] = "/tmp/payroll-names-XXXXXX";
-    ASSERT_NE(nullptr, ::mkdtemp(folder_template));
-    std::string folder = folder_template;
+    testing_support::scratch_directory folder("names");
     for (const name_case& c : names) {
-        std::ofstream(folder + "/script") << script_of(c);
-        std::string command = folder + "/run";
-        std::ofstream(command) << "#!/bin/sh\nexec '" << PAYROLL_PROGRAM << "' < '" << folder << "/script'\n";
+        std::ofstream(folder / "script") << script_of(c);
+        std::string command = folder / "run";
+        std::ofstream(command) << "#!/bin/sh\nexec '" << PAYROLL_PROGRAM << "' < '" << folder / "script" << "'\n";
         ASSERT_EQ(0, ::chmod(command.c_str(), 0700));
 
         testing_support::pty_session tty(command);
@@ -70,9 +67,6 @@ TEST(statement_names, are_shown_at_a_terminal_without_acting_on_it)
             EXPECT_EQ(0u, occurrences(screen, c.name)) << c.why;
         }
     }
-    std::remove((folder + "/script").c_str());
-    std::remove((folder + "/run").c_str());
-    ::rmdir(folder.c_str());
 }
 
 }  // namespace

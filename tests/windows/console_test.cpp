@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "support/polling.h"
+#include "support/scratch_directory.h"
 #include "support/text.h"
 #include "support/x_session.h"
 #include "terminal/keys/key_table.h"
@@ -88,14 +89,11 @@ protected:
         ASSERT_EQ("", windows_tests::missing_for_wine());
         ASSERT_EQ(0, ::access("/usr/bin/wineconsole", X_OK)) << "wineconsole is missing: install the Debian package wine";
         ASSERT_EQ("", x.problem());
-        char name[] = "/tmp/payroll-console-XXXXXX";
-        directory = ::mkdtemp(name);
-        out = directory + "/out";
         // A copy of the fixture's prefix, with a wineserver of its own: wine
         // keeps one desktop per server, on the display of the first window,
         // and another test's display may be gone by now.
         windows_tests::use_the_fixtures_wine();
-        prefix = directory + "/prefix";
+        prefix = directory / "prefix";
         ASSERT_EQ(0, std::system(("cp -a '" + std::string(WINE_PREFIX) + "' '" + prefix + "'").c_str()));
         ::setenv("WINEPREFIX", prefix.c_str(), 1);
     }
@@ -103,7 +101,6 @@ protected:
     {
         x.close_terminal();
         std::system("wineserver -k >/dev/null 2>&1");
-        std::filesystem::remove_all(directory);
     }
     // Runs a cmd command line in a new console window.
     void start(const std::string& command)
@@ -136,7 +133,8 @@ protected:
     }
 
     x_session x;
-    std::string directory, out, prefix;
+    testing_support::scratch_directory directory{"console"};
+    std::string out = directory / "out", prefix;
 };
 
 TEST_F(in_wineconsole, keycodes_gives_every_key_of_the_table_in_every_column)
@@ -177,8 +175,8 @@ TEST_F(in_wineconsole, keycodes_gives_every_key_of_the_table_in_every_column)
 
 TEST_F(in_wineconsole, payroll_continues_and_ends_on_the_keys_and_puts_the_console_back)
 {
-    std::string before = directory + "/before";
-    std::string after = directory + "/after";
+    std::string before = directory / "before";
+    std::string after = directory / "after";
     std::string mode = windows_path(CONSOLE_MODE_EXE);
     ASSERT_NO_FATAL_FAILURE(start(mode + " > " + windows_path(before) + " & " + windows_path(PAYROLL_EXE) + " > " + windows_path(out) +
           " & " + mode + " > " + windows_path(after)));
