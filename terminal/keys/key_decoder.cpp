@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "terminal/keys/terminal_answers.h"
 
 namespace terminal {
 
@@ -353,10 +352,6 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
 {
     if (bytes.size() == 1)
         return more_may_come ? need_more() : press(1, escape);
-
-    // An Escape typed just before a terminal's answer is the Escape key.
-    if (begins_answer(bytes.subspan(1)))
-        return press(1, escape);
 
     if (bytes[1] == '[' || bytes[1] == 'O') {
         decoded sequence = bytes[1] == '[' ? decode_csi(bytes, setup) : decode_ss3(bytes);

@@ -77,11 +77,6 @@ bool begins_answer(std::span<const unsigned char> bytes)
     return bytes[1] == 'P' && bytes[2] == '>';
 }
 
-bool is_cut_answer(std::span<const unsigned char> bytes)
-{
-    return begins_answer(bytes) && parse_answer(bytes).kind == terminal_answer::need_more;
-}
-
 terminal_answer parse_answer(std::span<const unsigned char> bytes)
 {
     if (bytes.empty() || bytes[0] != escape_byte)

@@ -39,7 +39,5 @@ inline constexpr std::size_t longest_answer = 256;
 // their first byte. (Alt+Shift+P sends ESC P, and a key typed right after
 // it may follow in the same packet: ESC P and a digit is no answer.)
 bool begins_answer(std::span<const unsigned char> bytes);
-// The bytes begin an answer whose end has not arrived yet.
-bool is_cut_answer(std::span<const unsigned char> bytes);
 
 }  // namespace terminal

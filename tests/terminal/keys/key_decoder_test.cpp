@@ -278,15 +278,6 @@ TEST(decoder, takes_what_the_quiet_terminal_left_as_escape_or_alt)
     }
 }
 
-TEST(decoder, an_escape_right_before_a_terminal_answer_is_the_escape_key)
-{
-    for (const char* answer : {"\x1b[?64;1;2c", "\x1b[>41;379;0c", "\x1bP>|XTerm(379)\x1b\\", "\x1b[?0u"}) {
-        codes got = decode_codes(std::string("\x1b") + answer, true);
-        EXPECT_EQ(27, got.first) << answer + 1;
-        EXPECT_EQ(1u, got.length) << answer + 1;
-    }
-}
-
 TEST(decoder, gives_the_text_that_key_reports_type)
 {
     auto text = [](const std::string& bytes) {

@@ -85,6 +85,9 @@ TEST(wait_classifier, gives_keys_and_what_the_decoder_skips)
         {"\x1bP", false, wait_unit::key, 2, 0},
         // Escape typed right before an answer stays the Escape key.
         {"\x1b\x1b[?0u", true, wait_unit::key, 1, 27},
+        {"\x1b\x1b[?64;1;2c", true, wait_unit::key, 1, 27},
+        {"\x1b\x1b[>41;379;0c", true, wait_unit::key, 1, 27},
+        {"\x1b\x1bP>|XTerm(379)\x1b\\", true, wait_unit::key, 1, 27},
         {"\xe2\x82\xac", true, wait_unit::skip, 3, 0},
         {"", true, wait_unit::incomplete, 0, 0},
     };
