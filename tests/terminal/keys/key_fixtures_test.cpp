@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "emulators/key_presses.h"
+#include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_table.h"
 #include "terminal/keys/wait_bytes.h"
 #include "terminal/keys/wait_loop.h"
@@ -99,6 +100,23 @@ bool sent_by_a_character_key(const std::string& bytes)
     return length > 0 && bytes.size() == length;
 }
 
+// The code of the character key that sends those bytes: the character
+// itself, Ctrl with a letter, Alt with the key that types the character
+// (found by the character alone), and nothing for a character of another
+// alphabet, which is passed over.
+std::string code_of_the_character_key(const std::string& bytes)
+{
+    unsigned char first = static_cast<unsigned char>(bytes[0]);
+    if (bytes.size() == 1)
+        return std::to_string(first);
+    if (first != 0x1b)
+        return "";
+    terminal::decoded typed = terminal::decode(std::span(reinterpret_cast<const unsigned char*>(bytes.data()) + 1, 1),
+                                               false, {0x7f});
+    terminal::key_code alt = terminal::code_of(typed.key.which, terminal::alt, false);
+    return alt.first == 0 ? "0 " + std::to_string(alt.second) : std::to_string(alt.first);
+}
+
 std::vector<std::filesystem::path> fixtures()
 {
     std::vector<std::filesystem::path> paths;
@@ -133,7 +151,7 @@ TEST_P(recorded, keys_give_the_codes_of_the_table)
         std::string got = shown(k.bytes, erase);
         std::set<std::string> allowed = codes_of_bytes[k.bytes];
         if (sent_by_a_character_key(k.bytes))
-            allowed.insert(got);
+            allowed.insert(code_of_the_character_key(k.bytes));
         if (!k.reads_as().empty()) {
             ASSERT_TRUE(expected.count(k.reads_as())) << k.note;
             allowed = {expected[k.reads_as()]};
