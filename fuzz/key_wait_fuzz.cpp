@@ -89,7 +89,7 @@ std::string without_answers(std::span<const unsigned char> bytes)
 terminal::line_discipline usual_line_mode()
 {
     terminal::line_discipline d;
-    d.editing = d.echo = d.echo_erase = d.signals = d.extensions = d.cr_to_nl = d.flow_control = d.utf8 = true;
+    d.editing = d.echo = d.echo_erase = d.echo_kill = d.echo_kill_erase = d.signals = d.extensions = d.cr_to_nl = d.flow_control = d.utf8 = true;
     d.erase = 0x7f;
     d.word_erase = 0x17;
     d.kill = 0x15;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // The switch back takes whatever the terminal still holds, for as long
     // as a terminal is given to answer.
-    auto due = tty.now() + std::chrono::milliseconds(terminal::answer_timeout_ms);
+    auto due = tty.now() + std::chrono::milliseconds(terminal::longest_switch_back_ms);
     while (tty.now() < due && tty.read(bytes, 0) == terminal::byte_source::arrival::bytes) {
     }
     if (bytes.size() != tty.sent().size() - key_end)

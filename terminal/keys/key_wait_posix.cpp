@@ -4,6 +4,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "terminal/input/line_source.h"
@@ -93,11 +94,11 @@ open_terminal open_for_wait()
 }
 
 // Takes whatever the terminal holds now, without waiting; a terminal that
-// goes on sending is given no longer than it is given to answer.
+// goes on sending is given no longer than `longest_switch_back_ms`.
 void take_what_is_waiting(int tty)
 {
     terminal_device source(tty);
-    auto due = source.now() + std::chrono::milliseconds(answer_timeout_ms);
+    auto due = source.now() + std::chrono::milliseconds(longest_switch_back_ms);
     while (source.now() < due && source.read(held, 0) == byte_source::arrival::bytes) {
     }
 }
@@ -114,6 +115,10 @@ line_discipline discipline_of(const termios& mode)
     d.editing = on(mode.c_lflag, ICANON);
     d.echo = on(mode.c_lflag, ECHO);
     d.echo_erase = on(mode.c_lflag, ECHOE);
+    d.echo_kill = on(mode.c_lflag, ECHOK);
+#ifdef ECHOKE
+    d.echo_kill_erase = on(mode.c_lflag, ECHOKE);
+#endif
     d.echo_newline = on(mode.c_lflag, ECHONL);
     d.signals = on(mode.c_lflag, ISIG);
     d.extensions = on(mode.c_lflag, IEXTEN);
@@ -155,7 +160,7 @@ int signal_number(typed_lines::signal s)
     switch (s) {
     case typed_lines::signal::interrupt: return SIGINT;
     case typed_lines::signal::quit: return SIGQUIT;
-    case typed_lines::signal::suspend: break;
+    case typed_lines::signal::suspend: return SIGTSTP;
     }
     return SIGTSTP;
 }
@@ -217,15 +222,29 @@ key_code next_key()
 
 bool close_raw_session(bool hand_on)
 {
+    // A job that a stop left out of the wait mode, and that could not
+    // switch it on again (orphaned, or not to be stopped), has the terminal
+    // no more: nothing is read from it or written to it.
+    if (!in_key_mode()) {
+        bool restored = leave_wait_mode();
+        ::close(session.tty);
+        session.tty = -1;
+        return restored;
+    }
     // Keys typed right behind the deciding one go to the next prompt. What
     // arrives up to the switch back is in the terminal unechoed and
-    // untranslated, so it is taken before the switch, and once more after
-    // it, for the bytes of the instant between: back in the line mode,
-    // those are handed over first and whole; a line typed after them is
+    // untranslated, so it is taken before the switch. Bytes that came in
+    // the instant after the last look are taken once more after it: back in
+    // the line mode, those are handed over first and whole. When none had
+    // come, nothing is read then, since a line typed after the switch is
     // the line mode's own.
     take_what_is_waiting(session.tty);
+    int arrived = 0;
+    if (::ioctl(session.tty, FIONREAD, &arrived) != 0)
+        arrived = 0;
     bool restored = leave_wait_mode();
-    terminal_device(session.tty).read(held, 0);
+    if (arrived > 0)
+        terminal_device(session.tty).read(held, 0);
     if (restored && hand_on)
         hand_on_typed_ahead(session.tty, session.found, session.setup, session.reports->reports);
     ::close(session.tty);

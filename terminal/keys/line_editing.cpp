@@ -11,12 +11,14 @@ bool is_continuation(unsigned char byte)
     return (byte & 0xc0) == 0x80;
 }
 
-// What a word erase takes: letters, digits, the underscore and, since
-// names are written in them, the bytes of accented letters.
+// What a word erase takes, as the line mode's character classes have it:
+// letters, digits and the underscore, and the Latin-1 letters among the
+// bytes of 192 and above (UTF-8 characters go by their first byte, which
+// is one of those for accented letters).
 bool in_word(unsigned char byte)
 {
     return (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-           byte == '_' || byte >= 0x80;
+           byte == '_' || (byte >= 0xc0 && byte != 0xd7 && byte != 0xf7);
 }
 
 // A line end echoes as itself; every other control character as ^X.
@@ -143,8 +145,7 @@ void line_editor::type(std::span<const unsigned char> bytes)
         if (is(byte, mode_.erase)) {
             erase_character();
         } else if (is(byte, mode_.kill)) {
-            while (!line_.empty())
-                erase_character();
+            kill_line();
         } else if (mode_.extensions && is(byte, mode_.word_erase)) {
             erase_word();
         } else if (mode_.extensions && is(byte, mode_.literal_next)) {
@@ -164,6 +165,23 @@ void line_editor::type(std::span<const unsigned char> bytes)
                 end_read();
         }
     }
+}
+
+// The line goes; on the screen too when the mode erases a kill, else the
+// kill character is shown, and a new line with ECHOK.
+void line_editor::kill_line()
+{
+    if (mode_.echo && mode_.echo_erase && mode_.echo_kill && mode_.echo_kill_erase) {
+        while (!line_.empty())
+            erase_character();
+        return;
+    }
+    line_.clear();
+    if (!mode_.echo)
+        return;
+    append_shown(got_.echo, mode_.kill);
+    if (mode_.echo_kill)
+        got_.echo += '\n';
 }
 
 typed_lines line_editor::finish()

@@ -13,6 +13,8 @@ struct line_discipline {
     bool editing = false;         // a line at a time, with the editing characters below
     bool echo = false;            // keys are shown as they are typed
     bool echo_erase = false;      // an erase takes the character off the screen too
+    bool echo_kill = false;       // a kill is shown as a new line, or
+    bool echo_kill_erase = false; // with the erase shown too, takes the line off the screen
     bool echo_newline = false;    // a line end is shown even without the echo
     bool signals = false;         // the interrupt, quit and suspend characters send signals
     bool extensions = false;      // the word erase, literal next and reprint characters work
@@ -62,6 +64,7 @@ private:
     void end_read();
     void erase_character();
     void erase_word();
+    void kill_line();
     bool is(unsigned char byte, unsigned char editing_character) const;
 
     line_discipline mode_;

@@ -43,41 +43,20 @@ std::size_t string_end(std::span<const unsigned char> bytes)
     return 0;
 }
 
-// Bytes that have run past the longest answer without ending are no answer.
-terminal_answer unfinished(std::span<const unsigned char> bytes)
-{
-    return answer(bytes.size() < longest_answer ? terminal_answer::need_more : terminal_answer::not_an_answer);
-}
-
 terminal_answer parse_version(std::span<const unsigned char> bytes)
 {
     // DCS > | text ST
-    std::size_t length = string_end(bytes.first(std::min(bytes.size(), longest_answer)));
+    std::size_t length = string_end(bytes);
     if (length == 0)
-        return unfinished(bytes);
+        return answer(terminal_answer::need_more);
     terminal_answer got = answer(terminal_answer::version, length);
     const char xterm[] = "XTerm(";
     got.xterm_version = length - 6 >= sizeof xterm - 1 && std::memcmp(&bytes[4], xterm, sizeof xterm - 1) == 0;
     return got;
 }
 
-}  // namespace
-
-bool is_whole_answer(const terminal_answer& a)
-{
-    return a.kind != terminal_answer::not_an_answer && a.kind != terminal_answer::need_more;
-}
-
-bool begins_answer(std::span<const unsigned char> bytes)
-{
-    if (bytes.size() < 3 || bytes[0] != escape_byte)
-        return false;
-    if (bytes[1] == '[')
-        return bytes[2] == '?' || bytes[2] == '>';
-    return bytes[1] == 'P' && bytes[2] == '>';
-}
-
-terminal_answer parse_answer(std::span<const unsigned char> bytes)
+// The answer the bytes begin with, however long.
+terminal_answer parse_any_length(std::span<const unsigned char> bytes)
 {
     if (bytes.empty() || bytes[0] != escape_byte)
         return answer(terminal_answer::not_an_answer);
@@ -95,12 +74,10 @@ terminal_answer parse_answer(std::span<const unsigned char> bytes)
         return answer(terminal_answer::not_an_answer);
 
     std::size_t end = 3;
-    while (end < bytes.size() && end < longest_answer && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
         end++;
     if (end == bytes.size())
-        return unfinished(bytes);
-    if (end == longest_answer)
-        return answer(terminal_answer::not_an_answer);
+        return answer(terminal_answer::need_more);
     auto parameters = bytes.subspan(3, end - 3);
     unsigned char final = bytes[end];
     bool query = bytes[2] == '?';
@@ -122,6 +99,32 @@ terminal_answer parse_answer(std::span<const unsigned char> bytes)
     if (!query && final == 'm' && first_number(parameters) == 4)
         return answer(terminal_answer::modify_other_keys, end + 1, second_number(parameters));
     return answer(terminal_answer::not_an_answer);
+}
+
+}  // namespace
+
+bool is_whole_answer(const terminal_answer& a)
+{
+    return a.kind != terminal_answer::not_an_answer && a.kind != terminal_answer::need_more;
+}
+
+bool begins_answer(std::span<const unsigned char> bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != escape_byte)
+        return false;
+    if (bytes[1] == '[')
+        return bytes[2] == '?' || bytes[2] == '>';
+    return bytes[1] == 'P' && bytes[2] == '>';
+}
+
+// Only the first `longest_answer` bytes are looked at: what has not ended
+// within them is no answer.
+terminal_answer parse_answer(std::span<const unsigned char> bytes)
+{
+    terminal_answer got = parse_any_length(bytes.first(std::min(bytes.size(), longest_answer)));
+    if (got.kind == terminal_answer::need_more && bytes.size() >= longest_answer)
+        return answer(terminal_answer::not_an_answer);
+    return got;
 }
 
 }  // namespace terminal

@@ -1,5 +1,6 @@
 #include "terminal/keys/wait_loop.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "terminal/keys/wait_classifier.h"
@@ -9,8 +10,9 @@ namespace terminal {
 key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setup& setup)
 {
     bool more_may_come = true;
-    // An answer has the answer timeout from its first byte on, however its
-    // bytes trickle in: a terminal that never ends one cannot hold the wait.
+    // An answer has the answer timeout from the moment its first bytes tell
+    // it from a key (ESC [ ?, ESC [ >, ESC P >) on, however the rest
+    // trickles in: a terminal that never ends one cannot hold the wait.
     std::optional<byte_source::clock::time_point> answer_due;
     for (;;) {
         wait_unit unit = classify(bytes.held(), more_may_come, setup);
@@ -51,6 +53,9 @@ typed_lines typed_beyond(wait_bytes& bytes, bool key_reports_on, const decoder_s
         }
         while (!rest.empty()) {
             wait_unit unit = classify(rest, false, setup);
+            // Nothing is incomplete once no more may come; a byte at a time
+            // at least, all the same.
+            unit.length = std::max<std::size_t>(unit.length, 1);
             auto unit_bytes = rest.first(unit.length);
             if (unit.kind != wait_unit::answer) {
                 if (key_reports_on) {

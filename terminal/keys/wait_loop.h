@@ -27,5 +27,9 @@ typed_lines typed_beyond(wait_bytes& bytes, bool key_reports_on, const decoder_s
 inline constexpr int escape_timeout_ms = 25;
 // How long a terminal has to answer before it counts as answering nothing.
 inline constexpr int answer_timeout_ms = 1000;
+// How long the switch back takes what the terminal still sends, keys typed
+// right behind the deciding one: as long as a terminal has to answer, and
+// no longer, so that one that never stops sending cannot hold it.
+inline constexpr int longest_switch_back_ms = answer_timeout_ms;
 
 }  // namespace terminal

@@ -146,12 +146,17 @@ bool in_the_foreground(int tty)
     return tcgetpgrp(tty) == getpgrp();
 }
 
-// Switches to the wait's mode, in the foreground; with every signal but
-// SIGTTOU and SIGTTIN blocked.
+// Switches to the wait's mode and the key reports on, in the foreground.
+// Called with the handlers in place and only SIGTSTP blocked, so that a
+// job kept waiting for the foreground can still be ended (kill sends
+// SIGTERM, then SIGCONT); the switch itself runs with every signal but
+// SIGTTOU and SIGTTIN blocked, so no handler finds it half done.
 bool switch_on(int tty, std::size_t& typed_before)
 {
     if (!in_the_foreground(tty))
         return false;
+    sigset_t before;
+    block_all_but_job_control(&before);
     termios counting = key_mode;
     // What the terminal holds when the line editing goes is what was typed
     // before the wait, echoed and translated by the line mode. Counted with
@@ -166,13 +171,15 @@ bool switch_on(int tty, std::size_t& typed_before)
     if (done && ::ioctl(tty, FIONREAD, &waiting) != 0)
         waiting = 0;
     done = done && tcsetattr(tty, TCSANOW, &key_mode) == 0;
-    if (!done) {
+    if (done) {
+        switched = 1;
+        send(reports_on);
+        typed_before = waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
+    } else {
         tcsetattr(tty, TCSANOW, &found_mode);
-        return false;
     }
-    switched = 1;
-    typed_before = waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
-    return true;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return done;
 }
 
 // The wait runs with SIGTSTP blocked but while it waits for input, so that
@@ -228,10 +235,12 @@ bool enter_wait_mode(int tty, termios& found, std::size_t& typed_before)
     stopped = 0;
     block_all_but_job_control(&program_mask);
     install_handlers();
+    block_stop_outside_input_waits();
     bool entered = switch_on(tty, typed_before);
-    if (entered) {
-        block_stop_outside_input_waits();
-    } else {
+    if (!entered) {
+        sigset_t all;
+        sigfillset(&all);
+        sigprocmask(SIG_BLOCK, &all, nullptr);
         remove_handlers();
         sigprocmask(SIG_SETMASK, &program_mask, nullptr);
     }
@@ -242,14 +251,13 @@ resumption resume_wait_mode(std::size_t& typed_before)
 {
     if (!stopped)
         return resumption::nothing;
-    sigset_t before;
-    block_all_but_job_control(&before);
     stopped = 0;
-    bool resumed = switch_on(wait_tty, typed_before);
-    if (resumed)
-        send(reports_on);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    return resumed ? resumption::resumed : resumption::failed;
+    return switch_on(wait_tty, typed_before) ? resumption::resumed : resumption::failed;
+}
+
+bool in_key_mode()
+{
+    return switched != 0;
 }
 
 int wait_for_input(int tty, int timeout_ms)

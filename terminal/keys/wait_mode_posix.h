@@ -31,8 +31,13 @@ bool leave_wait_mode();
 // enter_wait_mode does (in the foreground, counting what was typed before
 // in `typed_before`), and the key reports too. `nothing` when the wait was
 // not stopped.
+// Raw bytes that arrived before a stop and were not read yet are counted
+// with them: the line mode found them there.
 enum class resumption { nothing, resumed, failed };
 resumption resume_wait_mode(std::size_t& typed_before);
+// The wait mode is on: false once a stop has put the found mode back and
+// it could not be switched on again.
+bool in_key_mode();
 
 // Waits up to `timeout_ms` (-1: as long as it takes) for the terminal to
 // have bytes to read; a stop is taken only here. 1 when it has, 0 when the

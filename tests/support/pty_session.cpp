@@ -73,16 +73,25 @@ void wake(int) {}
     }
     if (::write(replies, &job, sizeof job) != sizeof job)
         ::_exit(127);
-    for (;;) {
+    // What became of the job: ended, the shell ends too; stopped, it takes
+    // the terminal back.
+    auto reap = [&] {
         int status = 0;
-        pid_t changed = ::waitpid(job, &status, WNOHANG | WUNTRACED);
-        if (changed == job && (WIFEXITED(status) || WIFSIGNALED(status)))
-            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-        if (changed == job && WIFSTOPPED(status))
-            ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+        for (pid_t changed; (changed = ::waitpid(job, &status, WNOHANG | WUNTRACED)) == job;) {
+            if (WIFEXITED(status) || WIFSIGNALED(status))
+                ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            if (WIFSTOPPED(status))
+                ::tcsetpgrp(STDIN_FILENO, ::getpgrp());
+        }
+    };
+    for (;;) {
+        reap();
         pollfd ready{commands, POLLIN, 0};
         if (::ppoll(&ready, 1, nullptr, &others) <= 0)
             continue;  // the job changed state
+        // A stop not yet reaped is reaped first, as a shell has, before it
+        // takes the command, every stop reported.
+        reap();
         char command = 0;
         if (::read(commands, &command, 1) != 1) {
             ::kill(job, SIGKILL);  // the test has gone
@@ -125,6 +134,9 @@ pty_session::pty_session(const std::string& program, fake_terminal terminal, con
     commands_ = commands[1];
     replies_ = replies[0];
     slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    // Neither the reader nor the sender may block where the end of the
+    // session cannot wake it.
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     if (job.utf8) {
         termios utf8 = mode();
         utf8.c_iflag |= IUTF8;
@@ -186,7 +198,7 @@ void pty_session::read_all()
         ssize_t got = ::read(master_, chunk, sizeof chunk);
         std::lock_guard<std::mutex> hold(lock_);
         reading_ = false;
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (got <= 0)
             return;
@@ -253,6 +265,16 @@ void pty_session::send_all()
             ssize_t put = ::write(master_, bytes.data() + done, bytes.size() - done);
             if (put < 0 && errno == EINTR)
                 continue;
+            if (put < 0 && errno == EAGAIN) {
+                // The terminal's input is full: wait for room, or the end
+                // of the session.
+                pollfd room[2] = {{master_, POLLOUT, 0}, {wake_[0], POLLIN, 0}};
+                if (::poll(room, 2, -1) < 0 && errno != EINTR)
+                    return;
+                if (room[1].revents != 0)
+                    return;
+                continue;
+            }
             if (put <= 0)
                 break;
             done += static_cast<std::size_t>(put);

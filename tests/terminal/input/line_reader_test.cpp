@@ -137,6 +137,7 @@ TEST(read_line, takes_every_key_handed_over_however_many)
     ASSERT_EQ(reply::accepted, in.numbers.read(number));
     EXPECT_EQ(42, number);
     ASSERT_EQ(reply::accepted, in.line(nome));
+    EXPECT_STREQ("last", nome);
     EXPECT_EQ(reply::ended, in.line(nome));
 }
 

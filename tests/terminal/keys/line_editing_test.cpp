@@ -17,7 +17,8 @@ namespace {
 line_discipline usual_mode()
 {
     line_discipline d;
-    d.editing = d.echo = d.echo_erase = d.signals = d.extensions = d.cr_to_nl = d.flow_control = true;
+    d.editing = d.echo = d.echo_erase = d.echo_kill = d.echo_kill_erase = true;
+    d.signals = d.extensions = d.cr_to_nl = d.flow_control = true;
     d.erase = 0x7f;
     d.word_erase = 0x17;
     d.kill = 0x15;
@@ -72,6 +73,9 @@ TEST(line_editing, takes_keys_as_the_line_mode_would_have)
          "Ana Bob  \b \b\b \b\b \b\b \b\b \bX"},
         {"word erase takes an accented word whole", "Ze Jo\xc3\xa3o\x17" "A", utf8, {"Ze A"},
          "Ze Jo\xc3\xa3o\b \b\b \b\b \b\b \bA"},
+        // Without utf8 the byte after the accented letter's first is no letter.
+        {"word erase stops inside an accented word without utf8", "Jo\xc3\xa3o\x17", usual_mode(),
+         {"Jo\xc3\xa3"}, "Jo\xc3\xa3o\b \b"},
         {"end of file inside a line ends the read there", "An\x04" "a\r", usual_mode(), {"An", "a\n"}, "Ana\n"},
         {"end of file at the start of a line is an empty read", "7\r\x04" "8\r", usual_mode(), {"7\n", "", "8\n"},
          "7\n8\n"},
@@ -119,6 +123,13 @@ TEST(line_editing, follows_the_terminal_mode)
     mode = usual_mode();
     mode.echo_erase = false;  // the erase is shown as itself
     EXPECT_EQ("12^?", typed("12\x7f", mode).echo);
+
+    mode = usual_mode();
+    mode.echo_kill_erase = false;  // the kill is shown, then a new line
+    EXPECT_EQ("12^U\n3", typed("12\x15" "3", mode).echo);
+    EXPECT_EQ(reads{"3"}, typed("12\x15" "3", mode).reads);
+    mode.echo_kill = false;
+    EXPECT_EQ("12^U3", typed("12\x15" "3", mode).echo);
 
     mode = usual_mode();
     mode.cr_to_nl = false;

@@ -54,6 +54,20 @@ TEST(terminal_answers, tell_xterm_by_its_version_and_mode_states)
     EXPECT_EQ(1, parsed("\x1b[?66;1$y").state);
 }
 
+// The longest answer taken is 256 bytes, whatever its kind; what has not
+// ended by then is no answer.
+TEST(terminal_answers, are_at_most_256_bytes_long)
+{
+    auto version = [](std::size_t size) { return "\x1bP>|" + std::string(size - 6, 'x') + "\x1b\\"; };
+    auto mode_report = [](std::size_t size) { return "\x1b[?" + std::string(size - 7, '1') + ";2$y"; };
+    EXPECT_EQ(terminal_answer::version, parsed(version(256)).kind);
+    EXPECT_EQ(terminal_answer::not_an_answer, parsed(version(257)).kind);
+    EXPECT_EQ(terminal_answer::mode_report, parsed(mode_report(256)).kind);
+    EXPECT_EQ(terminal_answer::not_an_answer, parsed(mode_report(257)).kind);
+    EXPECT_EQ(terminal_answer::need_more, parsed(version(256).substr(0, 255)).kind);
+    EXPECT_EQ(terminal_answer::not_an_answer, parsed(version(300).substr(0, 256)).kind);
+}
+
 TEST(terminal_answers, cut_short_ask_for_more)
 {
     for (const char* start : {"\x1b", "\x1b[", "\x1b[?", "\x1b[?62;", "\x1b[>41;3", "\x1bP", "\x1bP>", "\x1bP>|XTe",

@@ -31,13 +31,24 @@ TEST(wait_classifier, takes_every_answer_whole_and_never_as_a_key)
 // runs from its first byte); one whose end never comes is keys.
 TEST(wait_classifier, awaits_a_cut_answer_and_takes_it_for_keys_when_its_end_never_comes)
 {
-    for (std::string start : {"\x1b[?64;1", "\x1b[>41;3", "\x1bP>", "\x1bP>|XTe", "\x1b[?1036;1$"}) {
-        wait_unit awaited = classified(start, true);
-        EXPECT_EQ(wait_unit::incomplete, awaited.kind) << start.substr(1);
-        EXPECT_TRUE(awaited.answer_started) << start.substr(1);
-        wait_unit keys = classified(start, false);
-        EXPECT_NE(wait_unit::answer, keys.kind) << start.substr(1);
-        EXPECT_NE(wait_unit::incomplete, keys.kind) << start.substr(1);
+    struct {
+        std::string start;
+        decltype(wait_unit::kind) then;  // once no more may come: Alt with [ or P, or a sequence skipped
+    } cases[] = {
+        {"\x1b[?64;1", wait_unit::key}, {"\x1b[>41;3", wait_unit::key},        {"\x1bP>", wait_unit::key},
+        {"\x1bP>|XTe", wait_unit::key}, {"\x1b[?1036;1$", wait_unit::skip},
+    };
+    for (const auto& c : cases) {
+        wait_unit awaited = classified(c.start, true);
+        EXPECT_EQ(wait_unit::incomplete, awaited.kind) << c.start.substr(1);
+        EXPECT_TRUE(awaited.answer_started) << c.start.substr(1);
+        wait_unit keys = classified(c.start, false);
+        ASSERT_EQ(c.then, keys.kind) << c.start.substr(1);
+        if (c.then == wait_unit::key) {
+            EXPECT_EQ(2u, keys.length) << c.start.substr(1);
+            EXPECT_EQ(0, terminal::code_of(keys.press.which, keys.press.modifiers, keys.press.caps_lock).first)
+                << c.start.substr(1);
+        }
     }
 }
 

@@ -47,6 +47,21 @@ TEST(wait_mode, a_background_job_changes_nothing_on_the_terminal_until_brought_t
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
 }
 
+// kill %1 on a job stopped in the background: SIGTERM, then SIGCONT.
+TEST(wait_mode, a_background_job_waiting_for_the_foreground_can_be_ended)
+{
+    job_options job;
+    job.background = true;
+    job.script = "-1\n";
+    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5, job);
+    ASSERT_TRUE(tty.wait_stopped());
+    tty.signal(SIGTERM);
+    tty.background();
+    EXPECT_EQ(128 + SIGTERM, tty.wait_exit());
+    EXPECT_EQ("", tty.screen()) << "written from the background";
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+}
+
 // A background job that job control cannot stop (SIGTTOU ignored) may not
 // take the terminal: the wait ends at once, as without a terminal.
 TEST(wait_mode, a_background_job_that_cannot_be_stopped_leaves_the_terminal_alone)
