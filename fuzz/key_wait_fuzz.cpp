@@ -1,17 +1,19 @@
-// The whole logic of the key wait (the query exchange, the wait for the key
-// and the hand-on of what follows it) over a scripted terminal that sends
-// arbitrary bytes in arbitrary pieces, with quiet gaps between them, on a
-// clock of its own. Every byte it sends is taken by the wait, dropped as
-// part of an answer of the terminal, or handed on to the next prompt in
-// order; none is lost or read twice, and the wait always ends, however long
-// the terminal goes on sending.
+// The key wait's steps as a session takes them (the query round with
+// xterm's second round, the wait for the key, the switch back and the
+// spare keys as the line mode takes them) over a scripted terminal that
+// sends arbitrary bytes in arbitrary pieces, with quiet gaps between them,
+// on a clock of its own. Every byte it sends is taken by the wait, dropped
+// as part of an answer of the terminal, or handed on to the next prompt in
+// order; none is lost or read twice, a terminal lost to a stop is read no
+// more, and the wait always ends, however long the terminal goes on
+// sending.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 #include <string>
 
-#include "terminal/keys/key_reports_posix.h"
+#include "terminal/keys/key_reports.h"
 #include "terminal/keys/line_editing.h"
 #include "terminal/keys/terminal_answers.h"
 #include "terminal/keys/wait_bytes.h"
@@ -22,10 +24,10 @@ namespace {
 // Each piece of the script is a header byte (its length in the low six
 // bits, a quiet gap after it in the seventh) and then its bytes. A quiet
 // read takes its whole timeout, a read with bytes a millisecond.
-class scripted_terminal final : public terminal::byte_source {
+class scripted_terminal final : public terminal::terminal_port {
 public:
-    explicit scripted_terminal(std::span<const std::uint8_t> script)
-        : script_(script), most_reads_(4 * script.size() + 16)
+    scripted_terminal(std::span<const std::uint8_t> script, bool lost)
+        : script_(script), most_reads_(4 * script.size() + 16), lost_(lost)
     {
     }
 
@@ -52,6 +54,14 @@ public:
     }
 
     clock::time_point now() const override { return time_; }
+    void write(std::string_view) override {}
+    void switch_key_reports(const char*, const char*) override {}
+    std::size_t pending() override
+    {
+        return gap_ || script_.empty() ? 0 : std::min<std::size_t>(script_[0] & 0x3f, script_.size() - 1);
+    }
+    bool in_key_mode() const override { return !lost_; }
+    bool leave_key_mode() override { return true; }
     const std::string& sent() const { return sent_; }
 
 private:
@@ -60,6 +70,7 @@ private:
     bool gap_ = false;
     std::size_t reads_ = 0;
     std::size_t most_reads_;
+    bool lost_;
     clock::time_point time_{};
 };
 
@@ -115,27 +126,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A line mode that passes every byte on as it is, so that what is
     // handed on can be checked byte for byte, or the usual one.
     bool transparent = (data[0] & 4) == 0;
+    // A stop left the terminal to another job for good during the wait.
+    bool lost = (data[0] & 8) != 0;
     std::size_t line_mode = data[1];
-    scripted_terminal tty(std::span(data + 2, size - 2));
+    scripted_terminal tty(std::span(data + 2, size - 2), lost);
 
     terminal::wait_bytes bytes;
     bytes.expect_line_mode(line_mode);
-    std::size_t from = 0;
-    terminal::read_answers(tty, bytes, from, setup);
+    terminal::ask_for_key_reports(tty, bytes, setup);
     terminal::key_code code = terminal::wait_for_key(tty, bytes, setup);
     std::size_t key_end = tty.sent().size() - bytes.size();
     if (code.first < 0 && code.first != -1)
         std::abort();
-    // The switch back takes whatever the terminal still holds, for as long
-    // as a terminal is given to answer.
-    auto due = tty.now() + std::chrono::milliseconds(terminal::longest_switch_back_ms);
-    while (tty.now() < due && tty.read(bytes, 0) == terminal::byte_source::arrival::bytes) {
-    }
+    std::size_t sent_before = tty.sent().size();
+    if (!terminal::switch_back(tty, bytes))
+        std::abort();
+    if (lost && tty.sent().size() != sent_before)
+        std::abort();  // read from a terminal that is another job's
     if (bytes.size() != tty.sent().size() - key_end)
         std::abort();
 
     terminal::typed_lines typed =
-        terminal::typed_beyond(bytes, reports_on, setup, transparent ? terminal::line_discipline{} : usual_line_mode());
+        terminal::spare_keys(bytes, reports_on, setup, transparent ? terminal::line_discipline{} : usual_line_mode());
     if (!bytes.empty())
         std::abort();
     if (!transparent || reports_on)

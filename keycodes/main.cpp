@@ -39,8 +39,7 @@ int main(int argc, char** argv)
 {
     if (int status = terminal::answer_command_line(argc, argv, about); status >= 0)
         return status;
-    terminal::key_reports reports = terminal::terminal_key_reports();
-    std::string name = terminal::terminal_name();
+    auto [reports, name] = terminal::describe_terminal();
     cout << "keycodes: cada tecla mostra os codigos que getch devolve.\n";
     // The name comes from the terminal: shown, never obeyed.
     if (name.empty())

@@ -55,7 +55,7 @@ bool read_employees(dadfunc (&fcn)[nf], int& i, int& n, int& cod)
     while (got == reply::accepted && cod > 0) {
         if (i == nf) {
             terminal::tell_operator("payroll: a tabela esta cheia (100 funcionarios); a entrada termina aqui.");
-            terminal::input.discard_typed_ahead();
+            terminal::input.discard();
             kept = false;
             break;
         }

@@ -89,7 +89,7 @@ void line_source::begin_answer()
     end_key_ = false;
 }
 
-void line_source::discard_typed_ahead()
+void line_source::discard()
 {
     if (!interactive())
         return;

@@ -41,7 +41,7 @@ public:
     // read yet, all meant for prompts that come later, and the rest of a
     // paste still arriving: the next read of the terminal (a reader's, or
     // the key wait's) first lets it go quiet. A script keeps every byte.
-    void discard_typed_ahead();
+    void discard();
     // Ends a discard: throws away what arrives until the terminal has been
     // quiet for `quiet_after_discard_ms`.
     void finish_discard();

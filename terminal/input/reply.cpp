@@ -10,7 +10,7 @@ namespace terminal {
 reply refuse(line_source& source, long line, const refusal& why)
 {
     if (source.interactive()) {
-        source.discard_typed_ahead();
+        source.discard();
         tell_operator(why.advice);
         return reply::retry;
     }

@@ -1,7 +1,7 @@
 #include "terminal/keys/key_wait.h"
 
 #include "terminal/input/line_source.h"
-#include "terminal/keys/raw_session.h"
+#include "terminal/keys/key_session.h"
 #include "terminal/output/output.h"
 
 namespace terminal {
@@ -12,7 +12,7 @@ int second_code = -1;
 
 }  // namespace
 
-int getch(beyond_the_key rest)
+int getch(beyond_the_key spare)
 {
     if (second_code >= 0) {
         int code = second_code;
@@ -22,14 +22,27 @@ int getch(beyond_the_key rest)
     cout.flush();
     // A paste thrown away (the table full) must not decide.
     input.finish_discard();
-    if (!open_raw_session())
+    key_session session;
+    if (!session)
         return -1;
-    key_code code = next_key();
-    if (!close_raw_session(rest == beyond_the_key::hand_on))
+    session.find_key_reports();
+    key_code code = session.next_key();
+    if (!session.close())
         return -1;
+    if (spare == beyond_the_key::hand_on)
+        session.hand_on(input);
     if (code.first == 0)
         second_code = code.second;
     return code.first;
+}
+
+terminal_description describe_terminal()
+{
+    key_session session;
+    if (!session)
+        return {key_reports::plain, ""};
+    session.find_key_reports();
+    return {session.reports(), session.terminal_name()};
 }
 
 }  // namespace terminal

@@ -41,8 +41,22 @@ key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setu
     }
 }
 
-typed_lines typed_beyond(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
-                         const line_discipline& mode)
+bool switch_back(terminal_port& tty, wait_bytes& bytes)
+{
+    if (!tty.in_key_mode())
+        return tty.leave_key_mode();
+    auto due = tty.now() + std::chrono::milliseconds(longest_switch_back_ms);
+    while (tty.now() < due && tty.read(bytes, 0) == byte_source::arrival::bytes) {
+    }
+    std::size_t arrived = tty.pending();
+    bool restored = tty.leave_key_mode();
+    if (arrived > 0)
+        tty.read(bytes, 0);
+    return restored;
+}
+
+typed_lines spare_keys(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
+                       const line_discipline& mode)
 {
     line_editor editor(mode);
     for (const wait_bytes::run& run : bytes.take_all()) {

@@ -1,4 +1,4 @@
-#include "terminal/keys/key_reports_posix.h"
+#include "terminal/keys/key_reports.h"
 
 #include <chrono>
 #include <cstdio>
@@ -8,7 +8,6 @@
 #include "terminal/keys/terminal_answers.h"
 #include "terminal/keys/wait_classifier.h"
 #include "terminal/keys/wait_loop.h"
-#include "terminal/output/output.h"
 
 namespace terminal {
 
@@ -49,12 +48,11 @@ void record(answers& got, const terminal_answer& a)
 // which every terminal understands: one that takes a query for something
 // else leaves no trace. st reads the flags query CSI ? u as "restore the
 // cursor", which would otherwise move it to the top of the screen.
-answers exchange(int tty, const char* queries, byte_source& source, wait_bytes& bytes, std::size_t& from,
+answers exchange(terminal_port& tty, const char* queries, wait_bytes& bytes, std::size_t& from,
                  const decoder_setup& setup)
 {
-    std::string saved = std::string("\x1b" "7") + queries + "\x1b" "8";
-    write_fully(tty, saved.data(), saved.size());
-    return read_answers(source, bytes, from, setup);
+    tty.write(std::string("\x1b" "7") + queries + "\x1b" "8");
+    return read_answers(tty, bytes, from, setup);
 }
 
 }  // namespace
@@ -89,42 +87,35 @@ answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, 
     }
 }
 
-const report_switches& find_key_reports(int tty, byte_source& source, wait_bytes& bytes, const decoder_setup& setup)
+report_switches ask_for_key_reports(terminal_port& tty, wait_bytes& bytes, const decoder_setup& setup)
 {
-    static report_switches found{key_reports::plain, "", "", ""};
-    static bool asked = false;
-    static char xterm_off[64];
-    if (asked)
-        return found;
-    asked = true;
-
     // Flags, version, secondary attributes; the primary attributes last,
     // since every terminal answers them and answers in order.
     std::size_t from = 0;
-    answers first = exchange(tty, "\x1b[?u\x1b[>0q\x1b[>c\x1b[c", source, bytes, from, setup);
-    if (first.kitty) {
-        found = {key_reports::kitty, kitty_on, kitty_off, first.version};
-    } else if (first.xterm_version || first.terminal_id == 41) {
+    answers first = exchange(tty, "\x1b[?u\x1b[>0q\x1b[>c\x1b[c", bytes, from, setup);
+    if (first.kitty)
+        return {key_reports::kitty, kitty_on, kitty_off, first.version};
+    if (first.xterm_version || first.terminal_id == 41) {
         // xterm (41 is its VT420 identity): ask for the settings the wait
         // changes. Without an answer, modifyOtherKeys goes back to xterm's
         // configured value and the two modes to their usual reset state.
-        answers was = exchange(tty, "\x1b[?4m\x1b[?1036$p\x1b[?66$p\x1b[c", source, bytes, from, setup);
+        answers was = exchange(tty, "\x1b[?4m\x1b[?1036$p\x1b[?66$p\x1b[c", bytes, from, setup);
+        char off[64];
         char level[16] = "";
         if (was.modify_other_keys >= 0)
             std::snprintf(level, sizeof level, ";%d", was.modify_other_keys);
-        std::snprintf(xterm_off, sizeof xterm_off, "\x1b[>4%sm\x1b[?1036%c\x1b[?66%c", level,
+        std::snprintf(off, sizeof off, "\x1b[>4%sm\x1b[?1036%c\x1b[?66%c", level,
                       was.meta_sends_escape == 1 ? 'h' : 'l', was.application_keypad == 1 ? 'h' : 'l');
-        found = {key_reports::modified_keys, xterm_on, xterm_off, first.version};
-    } else if (first.version.starts_with("tmux ")) {
+        return {key_reports::modified_keys, xterm_on, off, first.version};
+    }
+    if (first.version.starts_with("tmux ")) {
         // tmux passes modified keys on as xterm does, when its
         // extended-keys option is on and the program asks for them; with
         // the option off it goes on sending the usual keys. Putting back
         // means tmux's own default, since it does not say what it has.
-        found = {key_reports::modified_keys, tmux_on, tmux_off, first.version};
-    } else {
-        found.terminal = first.version;
+        return {key_reports::modified_keys, tmux_on, tmux_off, first.version};
     }
-    return found;
+    return {key_reports::plain, "", "", first.version};
 }
 
 }  // namespace terminal

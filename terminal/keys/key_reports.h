@@ -5,28 +5,36 @@
 
 #include "terminal/keys/byte_source.h"
 #include "terminal/keys/key_decoder.h"
-#include "terminal/keys/key_wait.h"
+#include "terminal/keys/terminal_port.h"
 #include "terminal/keys/wait_bytes.h"
 
 namespace terminal {
 
+// How the terminal reports keys during the wait.
+enum class key_reports {
+    plain,          // characters and the usual escape sequences
+    kitty,          // the kitty keyboard protocol: every key as CSI code u
+    modified_keys,  // xterm's modifyOtherKeys, also passed on by tmux
+    console,        // the Windows console's key events, with scan codes
+};
+
 // What switches a terminal's reports on for the wait, and off again.
 struct report_switches {
-    key_reports reports;
-    const char* on;
-    const char* off;
+    key_reports reports = key_reports::plain;
+    std::string on;
+    std::string off;
     std::string terminal;  // the name and version the terminal gave itself, if any
 };
 
-// Finds out, once per run, which reports the terminal `tty` (already in
-// the wait's mode, and read through `source`) can give: it asks for the
-// kitty protocol's flags, the terminal's version and its device attributes,
-// and takes whatever answers before the primary attributes, or within a
-// short time. Everything that arrives meanwhile stays in `bytes`, for the
-// wait to take: keys typed ahead, and the answers, which it drops.
-const report_switches& find_key_reports(int tty, byte_source& source, wait_bytes& bytes, const decoder_setup& setup);
+// The query round: asks the terminal `tty` (in the key mode) for the kitty
+// protocol's flags, its version and its device attributes, and xterm for
+// the settings the wait changes, and takes whatever answers before the
+// primary attributes, or within the time to answer. Everything that
+// arrives meanwhile stays in `bytes`, for the wait to take: keys typed
+// ahead, and the answers, which it drops.
+report_switches ask_for_key_reports(terminal_port& tty, wait_bytes& bytes, const decoder_setup& setup);
 
-// What a terminal answered to the queries that find_key_reports sends.
+// What a terminal answered to the queries of the query round.
 struct answers {
     bool kitty = false;
     int terminal_id = -1;

@@ -1,4 +1,4 @@
-#include "terminal/keys/wait_mode_posix.h"
+#include "terminal/keys/key_mode_posix.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,11 +16,11 @@ namespace {
 
 // Shared with the signal handlers, which may run at any point of the wait.
 int wait_tty = -1;
-termios found_mode;
-termios key_mode;
+termios found_termios;
+termios key_termios;
 const char* volatile reports_on = "";
 const char* volatile reports_off = "";
-volatile sig_atomic_t switched = 0;  // the terminal is in the wait's mode
+volatile sig_atomic_t switched = 0;  // the terminal is in the key mode
 volatile sig_atomic_t stopped = 0;   // stopped and continued since it was last switched on
 sigset_t program_mask;               // the signals the program had blocked before the wait
 
@@ -39,7 +39,7 @@ bool put_terminal_back()
         return true;
     switched = 0;
     send(reports_off);
-    return tcsetattr(wait_tty, TCSANOW, &found_mode) == 0;
+    return tcsetattr(wait_tty, TCSANOW, &found_termios) == 0;
 }
 
 // Every handler runs with every other signal blocked: putting the terminal
@@ -146,37 +146,37 @@ bool in_the_foreground(int tty)
     return tcgetpgrp(tty) == getpgrp();
 }
 
-// Switches to the wait's mode and the key reports on, in the foreground.
+// Switches to the key mode and the key reports on, in the foreground.
 // Called with the handlers in place and only SIGTSTP blocked, so that a
 // job kept waiting for the foreground can still be ended (kill sends
 // SIGTERM, then SIGCONT); the switch itself runs with every signal but
 // SIGTTOU and SIGTTIN blocked, so no handler finds it half done.
-bool switch_on(int tty, std::size_t& typed_before)
+bool switch_on(int tty, std::size_t& line_mode_bytes)
 {
     if (!in_the_foreground(tty))
         return false;
     sigset_t before;
     block_all_but_job_control(&before);
-    termios counting = key_mode;
+    termios counting = key_termios;
     // What the terminal holds when the line editing goes is what was typed
     // before the wait, echoed and translated by the line mode. Counted with
     // the echo and the translation still on, it can hold no byte that
     // missed them; a byte arriving in the instant before they go is then
     // at worst echoed twice, never left untranslated.
-    counting.c_lflag = found_mode.c_lflag & ~ICANON;
-    counting.c_iflag = found_mode.c_iflag;
+    counting.c_lflag = found_termios.c_lflag & ~ICANON;
+    counting.c_iflag = found_termios.c_iflag;
     // TCSANOW: TCSAFLUSH would throw away keys typed ahead.
     int waiting = 0;
     bool done = tcsetattr(tty, TCSANOW, &counting) == 0;
     if (done && ::ioctl(tty, FIONREAD, &waiting) != 0)
         waiting = 0;
-    done = done && tcsetattr(tty, TCSANOW, &key_mode) == 0;
+    done = done && tcsetattr(tty, TCSANOW, &key_termios) == 0;
     if (done) {
         switched = 1;
         send(reports_on);
-        typed_before = waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
+        line_mode_bytes = waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
     } else {
-        tcsetattr(tty, TCSANOW, &found_mode);
+        tcsetattr(tty, TCSANOW, &found_termios);
     }
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return done;
@@ -192,7 +192,7 @@ void block_stop_outside_input_waits()
 }
 
 // The mode in which every key arrives at once and as itself.
-termios wait_mode_of(const termios& found)
+termios key_mode_of(const termios& found)
 {
     termios mode = found;
     mode.c_lflag &= ~ICANON;  // each key at once, not a line at a time
@@ -214,29 +214,30 @@ termios wait_mode_of(const termios& found)
 // made.)
 bool is_found_mode(const termios& now)
 {
-    return now.c_lflag == found_mode.c_lflag && now.c_iflag == found_mode.c_iflag &&
-           now.c_cc[VMIN] == found_mode.c_cc[VMIN] && now.c_cc[VTIME] == found_mode.c_cc[VTIME];
+    return now.c_lflag == found_termios.c_lflag && now.c_iflag == found_termios.c_iflag &&
+           now.c_cc[VMIN] == found_termios.c_cc[VMIN] && now.c_cc[VTIME] == found_termios.c_cc[VTIME];
 }
 
 }  // namespace
 
-bool enter_wait_mode(int tty, termios& found, std::size_t& typed_before)
+bool enter_key_mode(int tty, std::size_t& line_mode_bytes)
 {
+    termios found;
     if (tcgetattr(tty, &found) != 0)
         return false;
     // Signals arriving between the switch and the handlers must find the
     // handlers ready, so the handlers come first and the mode is in place
     // for them before the switch.
     wait_tty = tty;
-    found_mode = found;
-    key_mode = wait_mode_of(found);
+    found_termios = found;
+    key_termios = key_mode_of(found);
     reports_on = "";
     reports_off = "";
     stopped = 0;
     block_all_but_job_control(&program_mask);
     install_handlers();
     block_stop_outside_input_waits();
-    bool entered = switch_on(tty, typed_before);
+    bool entered = switch_on(tty, line_mode_bytes);
     if (!entered) {
         sigset_t all;
         sigfillset(&all);
@@ -247,17 +248,22 @@ bool enter_wait_mode(int tty, termios& found, std::size_t& typed_before)
     return entered;
 }
 
-resumption resume_wait_mode(std::size_t& typed_before)
+resumption resume_key_mode(std::size_t& line_mode_bytes)
 {
     if (!stopped)
         return resumption::nothing;
     stopped = 0;
-    return switch_on(wait_tty, typed_before) ? resumption::resumed : resumption::failed;
+    return switch_on(wait_tty, line_mode_bytes) ? resumption::resumed : resumption::failed;
 }
 
 bool in_key_mode()
 {
     return switched != 0;
+}
+
+const termios& mode_found()
+{
+    return found_termios;
 }
 
 int wait_for_input(int tty, int timeout_ms)
@@ -272,7 +278,7 @@ int wait_for_input(int tty, int timeout_ms)
     return events;
 }
 
-bool leave_wait_mode()
+bool leave_key_mode()
 {
     sigset_t all;
     sigfillset(&all);

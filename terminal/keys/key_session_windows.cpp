@@ -1,10 +1,8 @@
-#include "terminal/keys/key_wait.h"
+#include "terminal/keys/key_session.h"
 
 #include <windows.h>
 
 #include "terminal/keys/key_event.h"
-#include "terminal/keys/raw_session.h"
-#include "terminal/output/console_windows.h"
 
 namespace terminal {
 
@@ -25,16 +23,21 @@ BOOL WINAPI put_console_back(DWORD)
 
 }  // namespace
 
-bool open_raw_session()
+struct key_session::platform {
+    bool in_key_mode = false;  // switched, and not yet closed
+};
+
+key_session::key_session() : platform_(std::make_unique<platform>())
 {
     // The console's input itself, also when standard input is redirected.
     console_input = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
     if (console_input == INVALID_HANDLE_VALUE)
-        return false;
+        return;
     if (!::GetConsoleMode(console_input, &found_console_mode)) {
         ::CloseHandle(console_input);
-        return false;
+        console_input = INVALID_HANDLE_VALUE;
+        return;
     }
     DWORD mode = found_console_mode;
     mode &= ~ENABLE_LINE_INPUT;       // each key at once, not a line at a time
@@ -44,26 +47,38 @@ bool open_raw_session()
     if (!::SetConsoleMode(console_input, mode)) {
         ::SetConsoleCtrlHandler(put_console_back, FALSE);
         ::CloseHandle(console_input);
-        return false;
+        console_input = INVALID_HANDLE_VALUE;
+        return;
     }
-    return true;
+    platform_->in_key_mode = true;
 }
 
-// Key events after the deciding one stay in the console for the next read,
-// a line reader's or a wait's.
-bool close_raw_session(bool)
+key_session::~key_session()
 {
-    DWORD now = 0;
-    bool restored = ::SetConsoleMode(console_input, found_console_mode) && ::GetConsoleMode(console_input, &now) &&
-                    now == found_console_mode;
-    ::SetConsoleCtrlHandler(put_console_back, FALSE);
-    ::CloseHandle(console_input);
-    console_input = INVALID_HANDLE_VALUE;
-    return restored;
+    close();
+}
+
+key_session::operator bool() const
+{
+    return platform_->in_key_mode;
+}
+
+// The console reports every key as an event with its scan code: there is
+// nothing to ask.
+void key_session::find_key_reports() {}
+
+key_reports key_session::reports() const
+{
+    return key_reports::console;
+}
+
+std::string key_session::terminal_name() const
+{
+    return "";
 }
 
 // Key events until one presses a key with a code.
-key_code next_key()
+key_code key_session::next_key()
 {
     for (;;) {
         INPUT_RECORD record;
@@ -84,20 +99,22 @@ key_code next_key()
     }
 }
 
-
-std::string terminal_name()
+bool key_session::close()
 {
-    return "";
+    if (!platform_->in_key_mode)
+        return true;
+    platform_->in_key_mode = false;
+    DWORD now = 0;
+    bool restored = ::SetConsoleMode(console_input, found_console_mode) && ::GetConsoleMode(console_input, &now) &&
+                    now == found_console_mode;
+    ::SetConsoleCtrlHandler(put_console_back, FALSE);
+    ::CloseHandle(console_input);
+    console_input = INVALID_HANDLE_VALUE;
+    return restored;
 }
 
-key_reports terminal_key_reports()
-{
-    HANDLE in = ::CreateFileA("CONIN$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
-    bool console = in != INVALID_HANDLE_VALUE && is_console(in);
-    if (in != INVALID_HANDLE_VALUE)
-        ::CloseHandle(in);
-    return console ? key_reports::console : key_reports::plain;
-}
+// Key events after the deciding one stay in the console for the next read,
+// a line reader's or a session's.
+void key_session::hand_on(line_source&) {}
 
 }  // namespace terminal
