@@ -65,18 +65,19 @@ answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, 
     for (;;) {
         while (from < bytes.size()) {
             wait_unit unit = classify(bytes.held().subspan(from), !quiet, setup);
-            if (unit.kind == wait_unit::incomplete)
+            if (std::holds_alternative<incomplete_unit>(unit))
                 break;
-            if (unit.kind == wait_unit::answer && unit.reply.kind == terminal_answer::version) {
+            const auto* a = std::get_if<answer_unit>(&unit);
+            if (a && a->answer.kind == terminal_answer::version) {
                 // DCS > | text ST
-                auto text = bytes.held().subspan(from + 4, unit.length - 6);
+                auto text = bytes.held().subspan(from + 4, a->length - 6);
                 got.version.assign(text.begin(), text.end());
             }
-            from += unit.length;
-            if (unit.kind == wait_unit::answer) {
-                if (unit.reply.kind == terminal_answer::primary_attributes)
+            from += length_of(unit);
+            if (a) {
+                if (a->answer.kind == terminal_answer::primary_attributes)
                     return got;
-                record(got, unit.reply);
+                record(got, a->answer);
             }
         }
         if (quiet)

@@ -16,9 +16,9 @@ key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setu
     std::optional<byte_source::clock::time_point> answer_due;
     for (;;) {
         wait_unit unit = classify(bytes.held(), more_may_come, setup);
-        if (unit.kind == wait_unit::incomplete) {
+        if (const auto* incomplete = std::get_if<incomplete_unit>(&unit)) {
             int timeout_ms = bytes.empty() ? -1 : escape_timeout_ms;
-            if (unit.answer_started) {
+            if (incomplete->answer_started) {
                 if (!answer_due)
                     answer_due = source.now() + std::chrono::milliseconds(answer_timeout_ms);
                 timeout_ms = milliseconds_until(*answer_due, source);
@@ -27,14 +27,14 @@ key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setu
             if (got == byte_source::arrival::failed)
                 return {-1, -1};
             more_may_come = got == byte_source::arrival::bytes &&
-                            !(unit.answer_started && milliseconds_until(*answer_due, source) == 0);
+                            !(incomplete->answer_started && milliseconds_until(*answer_due, source) == 0);
             continue;
         }
-        bytes.drop_front(unit.length);
+        bytes.drop_front(length_of(unit));
         more_may_come = true;
         answer_due.reset();
-        if (unit.kind == wait_unit::key) {
-            key_code code = code_of(unit.press.which, unit.press.modifiers, unit.press.caps_lock);
+        if (const auto* k = std::get_if<key_unit>(&unit)) {
+            key_code code = code_of(k->press.which, k->press.modifiers, k->press.caps_lock);
             if (code.exists())
                 return code;
         }
@@ -69,9 +69,9 @@ typed_lines spare_keys(wait_bytes& bytes, bool key_reports_on, const decoder_set
             wait_unit unit = classify(rest, false, setup);
             // Nothing is incomplete once no more may come; a byte at a time
             // at least, all the same.
-            unit.length = std::max<std::size_t>(unit.length, 1);
-            auto unit_bytes = rest.first(unit.length);
-            if (unit.kind != wait_unit::answer) {
+            std::size_t length = std::max<std::size_t>(length_of(unit), 1);
+            auto unit_bytes = rest.first(length);
+            if (!std::holds_alternative<answer_unit>(unit)) {
                 if (key_reports_on) {
                     std::string text = text_typed_by(unit_bytes, setup);
                     editor.type(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
@@ -79,7 +79,7 @@ typed_lines spare_keys(wait_bytes& bytes, bool key_reports_on, const decoder_set
                     editor.type(unit_bytes);
                 }
             }
-            rest = rest.subspan(unit.length);
+            rest = rest.subspan(length);
         }
     }
     return editor.finish();

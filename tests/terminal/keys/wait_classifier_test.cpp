@@ -6,49 +6,53 @@
 
 #include "terminal/keys/key_table.h"
 
-using terminal::wait_unit;
-
 namespace {
 
-wait_unit classified(const std::string& bytes, bool more_may_come)
+// The unit the bytes begin with, in words: "answer 12", "key 2 code 0",
+// "skip 3", "awaiting an answer" or "awaiting more".
+std::string classified(const std::string& bytes, bool more_may_come)
 {
     auto data = reinterpret_cast<const unsigned char*>(bytes.data());
-    return terminal::classify(std::span(data, bytes.size()), more_may_come, {0x7f});
+    terminal::wait_unit unit = terminal::classify(std::span(data, bytes.size()), more_may_come, {0x7f});
+    return std::visit(
+        [](const auto& u) -> std::string {
+            using kind = std::decay_t<decltype(u)>;
+            if constexpr (std::is_same_v<kind, terminal::answer_unit>)
+                return "answer " + std::to_string(u.length);
+            else if constexpr (std::is_same_v<kind, terminal::key_unit>)
+                return "key " + std::to_string(u.length) + " code " +
+                       std::to_string(terminal::code_of(u.press.which, u.press.modifiers, u.press.caps_lock).first);
+            else if constexpr (std::is_same_v<kind, terminal::skip_unit>)
+                return "skip " + std::to_string(u.length);
+            else
+                return u.answer_started ? "awaiting an answer" : "awaiting more";
+        },
+        unit);
 }
 
 // Each is followed by a key, to show that it ends where it should.
 TEST(wait_classifier, takes_every_answer_whole_and_never_as_a_key)
 {
     for (std::string answer : {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "\x1b[>41;379;0c", "\x1bP>|XTerm(379)\x1b\\",
-                               "\x1b[?0u", "\x1b[>4;0m", "\x1b[?1036;1$y"}) {
-        wait_unit unit = classified(answer + "a", true);
-        EXPECT_EQ(wait_unit::answer, unit.kind) << answer.substr(1);
-        EXPECT_EQ(answer.size(), unit.length) << answer.substr(1);
-    }
+                               "\x1b[?0u", "\x1b[>4;0m", "\x1b[?1036;1$y"})
+        EXPECT_EQ("answer " + std::to_string(answer.size()), classified(answer + "a", true)) << answer.substr(1);
 }
 
 // A cut answer is awaited for as long as an answer is (the wait's time
-// runs from its first byte); one whose end never comes is keys.
+// runs from its first bytes); one whose end never comes is keys: Alt with
+// [ or with Shift+P, or a sequence skipped.
 TEST(wait_classifier, awaits_a_cut_answer_and_takes_it_for_keys_when_its_end_never_comes)
 {
     struct {
         std::string start;
-        decltype(wait_unit::kind) then;  // once no more may come: Alt with [ or P, or a sequence skipped
+        const char* then;
     } cases[] = {
-        {"\x1b[?64;1", wait_unit::key}, {"\x1b[>41;3", wait_unit::key},        {"\x1bP>", wait_unit::key},
-        {"\x1bP>|XTe", wait_unit::key}, {"\x1b[?1036;1$", wait_unit::skip},
+        {"\x1b[?64;1", "key 2 code 0"}, {"\x1b[>41;3", "key 2 code 0"},   {"\x1bP>", "key 2 code 0"},
+        {"\x1bP>|XTe", "key 2 code 0"}, {"\x1b[?1036;1$", "skip 10"},
     };
     for (const auto& c : cases) {
-        wait_unit awaited = classified(c.start, true);
-        EXPECT_EQ(wait_unit::incomplete, awaited.kind) << c.start.substr(1);
-        EXPECT_TRUE(awaited.answer_started) << c.start.substr(1);
-        wait_unit keys = classified(c.start, false);
-        ASSERT_EQ(c.then, keys.kind) << c.start.substr(1);
-        if (c.then == wait_unit::key) {
-            EXPECT_EQ(2u, keys.length) << c.start.substr(1);
-            EXPECT_EQ(0, terminal::code_of(keys.press.which, keys.press.modifiers, keys.press.caps_lock).first)
-                << c.start.substr(1);
-        }
+        EXPECT_EQ("awaiting an answer", classified(c.start, true)) << c.start.substr(1);
+        EXPECT_EQ(c.then, classified(c.start, false)) << c.start.substr(1);
     }
 }
 
@@ -59,22 +63,15 @@ TEST(wait_classifier, takes_what_no_query_asked_for_or_runs_on_for_keys)
     struct {
         const char* why;
         std::string bytes;
-        short code;  // of the first key
+        const char* unit;
     } cases[] = {
-        {"Alt+Shift+P and 1 in one packet", "\x1bP1", 0},
-        {"a report of settings nobody asked for", "\x1bP1$r0m\x1b\\", 0},
-        {"a version that never ends", "\x1bP>|" + std::string(300, 'x'), 0},
+        {"Alt+Shift+P and 1 in one packet", "\x1bP1", "key 2 code 0"},
+        {"a report of settings nobody asked for", "\x1bP1$r0m\x1b\\", "key 2 code 0"},
+        {"a version that never ends", "\x1bP>|" + std::string(300, 'x'), "key 2 code 0"},
+        {"attributes that never end", "\x1b[?" + std::string(300, '1'), "skip 303"},
     };
-    for (const auto& c : cases) {
-        wait_unit unit = classified(c.bytes, true);
-        ASSERT_EQ(wait_unit::key, unit.kind) << c.why;
-        EXPECT_EQ(2u, unit.length) << c.why;  // ESC P: Alt+Shift+P
-        EXPECT_EQ(c.code, terminal::code_of(unit.press.which, unit.press.modifiers, unit.press.caps_lock).first)
-            << c.why;
-    }
-    wait_unit runaway = classified("\x1b[?" + std::string(300, '1'), true);
-    EXPECT_NE(wait_unit::answer, runaway.kind);
-    EXPECT_NE(wait_unit::incomplete, runaway.kind);
+    for (const auto& c : cases)
+        EXPECT_EQ(c.unit, classified(c.bytes, true)) << c.why;
 }
 
 TEST(wait_classifier, gives_keys_and_what_the_decoder_skips)
@@ -82,38 +79,26 @@ TEST(wait_classifier, gives_keys_and_what_the_decoder_skips)
     struct {
         std::string bytes;
         bool more_may_come;
-        decltype(wait_unit::kind) kind;
-        std::size_t length;
-        short code;  // first code of the key
+        const char* unit;
     } cases[] = {
-        {"a", true, wait_unit::key, 1, 'a'},
-        {"\x1b[A", true, wait_unit::key, 3, 0},
-        {"\x1b[97;5u", true, wait_unit::key, 7, 1},
-        {"\x1b", true, wait_unit::incomplete, 0, 0},
-        {"\x1b", false, wait_unit::key, 1, 27},
+        {"a", true, "key 1 code 97"},
+        {"\x1b[A", true, "key 3 code 0"},
+        {"\x1b[97;5u", true, "key 7 code 1"},
+        {"\x1b", true, "awaiting more"},
+        {"\x1b", false, "key 1 code 27"},
         // ESC P may begin an answer until the terminal is quiet: then Alt+P.
-        {"\x1bP", true, wait_unit::incomplete, 0, 0},
-        {"\x1bP", false, wait_unit::key, 2, 0},
+        {"\x1bP", true, "awaiting more"},
+        {"\x1bP", false, "key 2 code 0"},
         // Escape typed right before an answer stays the Escape key.
-        {"\x1b\x1b[?0u", true, wait_unit::key, 1, 27},
-        {"\x1b\x1b[?64;1;2c", true, wait_unit::key, 1, 27},
-        {"\x1b\x1b[>41;379;0c", true, wait_unit::key, 1, 27},
-        {"\x1b\x1bP>|XTerm(379)\x1b\\", true, wait_unit::key, 1, 27},
-        {"\xe2\x82\xac", true, wait_unit::skip, 3, 0},
-        {"", true, wait_unit::incomplete, 0, 0},
+        {"\x1b\x1b[?0u", true, "key 1 code 27"},
+        {"\x1b\x1b[?64;1;2c", true, "key 1 code 27"},
+        {"\x1b\x1b[>41;379;0c", true, "key 1 code 27"},
+        {"\x1b\x1bP>|XTerm(379)\x1b\\", true, "key 1 code 27"},
+        {"\xe2\x82\xac", true, "skip 3"},
+        {"", true, "awaiting more"},
     };
-    for (const auto& c : cases) {
-        wait_unit unit = classified(c.bytes, c.more_may_come);
-        EXPECT_EQ(c.kind, unit.kind) << testing::PrintToString(c.bytes) << c.more_may_come;
-        EXPECT_EQ(c.length, unit.length) << testing::PrintToString(c.bytes);
-        if (c.kind == wait_unit::key && unit.kind == wait_unit::key) {
-            terminal::key_code code = terminal::code_of(unit.press.which, unit.press.modifiers, unit.press.caps_lock);
-            EXPECT_EQ(c.code, code.first) << testing::PrintToString(c.bytes);
-        }
-        if (c.kind == wait_unit::incomplete) {
-            EXPECT_FALSE(unit.answer_started) << testing::PrintToString(c.bytes);
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(c.unit, classified(c.bytes, c.more_may_come)) << testing::PrintToString(c.bytes) << c.more_may_come;
 }
 
 }  // namespace
