@@ -155,7 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string handed_on;
     for (const std::string& read : typed.reads)
         handed_on += read;
-    // The keys typed before the wait go on exactly as the line mode took
+    // The line-mode bytes go on exactly as the line mode took
     // them; the rest with the answers among them dropped.
     std::span<const unsigned char> sent = bytes_of(tty.sent());
     std::size_t line_mode_end = std::max(key_end, std::min(line_mode, sent.size()));

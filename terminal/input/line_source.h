@@ -46,7 +46,7 @@ public:
     // quiet for `quiet_after_discard_ms`.
     void finish_discard();
     // Reads of the terminal that another reader made for this one (the key
-    // wait, what the line mode would have given for keys typed ahead): they
+    // wait, what the line mode would have given for the spare keys): they
     // come next, after what has been read and not yet taken, each as the
     // terminal would have given it. An empty read is the end-of-input key.
     void hand_on(std::vector<std::string> reads);

@@ -51,11 +51,11 @@ class line_editor {
 public:
     explicit line_editor(const line_discipline& mode) : mode_(mode) {}
 
-    // Bytes already echoed, translated and edited by the line mode, keys
-    // typed before the key wait: their lines are ends of reads. The line
-    // mode keeps its end-of-file character as a zero byte.
+    // The line-mode bytes, already echoed, translated and edited by the
+    // line mode: their lines are ends of reads. The line mode keeps its
+    // end-of-file character as a zero byte.
     void taken(std::span<const unsigned char> bytes);
-    // Bytes that arrived in the key wait's mode, as they were sent.
+    // Bytes that arrived in the key mode, as they were sent.
     void type(std::span<const unsigned char> bytes);
     typed_lines finish();
 

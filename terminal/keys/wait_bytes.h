@@ -9,14 +9,14 @@
 namespace terminal {
 
 // Every byte the key wait has read from the terminal and not yet handed on,
-// in the order it arrived, however many: keys typed ahead of the wait or
-// during it, and the terminal's answers among them.
+// in the order it arrived, however many: the line-mode bytes, the keys
+// typed during the wait, and the terminal's answers among them.
 //
-// Keys typed before the wait are already in the terminal when it switches
-// to its mode (at its start, or again after a stop); the line mode has
-// echoed them and translated their line ends. The wait says how many there
-// are, and the next that many bytes received are known as line-mode bytes,
-// whenever they are read.
+// The line-mode bytes are keys typed before the wait, already in the
+// terminal when it switches to the key mode (at its start, or again after
+// a stop); the line mode has echoed them and translated their line ends.
+// The wait says how many there are, and the next that many bytes received
+// are known as line-mode bytes, whenever they are read.
 class wait_bytes {
 public:
     // The next `count` bytes to arrive were taken by the line mode.

@@ -1,7 +1,6 @@
 #include "terminal/keys/wait_loop.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "terminal/keys/wait_classifier.h"
 
@@ -13,26 +12,27 @@ key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setu
     // An answer has the answer timeout from the moment its first bytes tell
     // it from a key (ESC [ ?, ESC [ >, ESC P >) on, however the rest
     // trickles in: a terminal that never ends one cannot hold the wait.
-    std::optional<byte_source::clock::time_point> answer_due;
+    constexpr auto no_answer_begun = byte_source::clock::time_point::max();
+    auto answer_due = no_answer_begun;
     for (;;) {
         wait_unit unit = classify(bytes.held(), more_may_come, setup);
         if (const auto* incomplete = std::get_if<incomplete_unit>(&unit)) {
+            bool answer = incomplete->answer_started;
             int timeout_ms = bytes.empty() ? -1 : escape_timeout_ms;
-            if (incomplete->answer_started) {
-                if (!answer_due)
+            if (answer) {
+                if (answer_due == no_answer_begun)
                     answer_due = source.now() + std::chrono::milliseconds(answer_timeout_ms);
-                timeout_ms = milliseconds_until(*answer_due, source);
+                timeout_ms = milliseconds_until(answer_due, source);
             }
             byte_source::arrival got = timeout_ms == 0 ? byte_source::arrival::quiet : source.read(bytes, timeout_ms);
             if (got == byte_source::arrival::failed)
                 return {-1, -1};
-            more_may_come = got == byte_source::arrival::bytes &&
-                            !(incomplete->answer_started && milliseconds_until(*answer_due, source) == 0);
+            more_may_come = got == byte_source::arrival::bytes && !(answer && milliseconds_until(answer_due, source) == 0);
             continue;
         }
         bytes.drop_front(length_of(unit));
         more_may_come = true;
-        answer_due.reset();
+        answer_due = no_answer_begun;
         if (const auto* k = std::get_if<key_unit>(&unit)) {
             key_code code = code_of(k->press.which, k->press.modifiers, k->press.caps_lock);
             if (code.exists())

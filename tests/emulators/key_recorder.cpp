@@ -1,5 +1,5 @@
 // Appends every byte its terminal sends to the file named by its argument,
-// with the terminal in the key wait's mode but no key reports asked for:
+// with the terminal in the key mode but no key reports asked for:
 // what a terminal sends for each key on its own.
 #include <cstdlib>
 #include <fcntl.h>

@@ -110,8 +110,9 @@ public:
     // The terminal's mode as the program sees it, now and before it started.
     termios mode() const;
     const termios& initial_mode() const { return initial_mode_; }
-    // Waits until the terminal is in the key wait's mode (no line editing),
-    // or out of it again; false when that does not happen in time.
+    // Waits until the terminal is in the key mode (no line editing, echo or
+    // signal characters), or out of it again (line editing back); false
+    // when that does not happen in time.
     bool wait_for_key_mode(bool in_key_mode, int timeout_ms = 5000);
     // Waits until the program is blocked reading its standard input: it
     // waits for the operator's answer, and takes whatever is typed next.
