@@ -155,18 +155,20 @@ public:
     }
     // Waits until the program waits for a key, reading what it shows
     // meanwhile: a millisecond at a time, since a mode change sends no
-    // event.
-    void wait_for_key_wait()
+    // event; false when it has not after five seconds.
+    bool wait_for_key_wait()
     {
-        for (;;) {
+        auto until = clock_type::now() + std::chrono::seconds(5);
+        while (clock_type::now() < until) {
             termios mode{};
             ::tcgetattr(slave_, &mode);
             if (testing_support::in_key_mode(mode))
-                return;
+                return true;
             pollfd ready{master_, POLLIN, 0};
             if (::poll(&ready, 1, 1) > 0)
                 read_shown();
         }
+        return false;
     }
     // Keeps reading, and answering the queries, for `ms` milliseconds.
     void answer_for(int ms)
@@ -258,7 +260,8 @@ int main(int argc, char** argv)
             return 1;
         for (int k = 0; k < 51; k++) {
             tty.type("-1\r");
-            tty.wait_for_key_wait();
+            if (!tty.wait_for_key_wait())
+                return 1;
             auto pressed = clock_type::now();
             tty.type("1");
             if (!tty.wait_for(code_prompt))
@@ -274,7 +277,8 @@ int main(int argc, char** argv)
             if (!tty.wait_for(code_prompt))
                 std::abort();
             tty.type("-1\r");
-            tty.wait_for_key_wait();
+            if (!tty.wait_for_key_wait())
+                std::abort();
             tty.answer_for(150);  // past the terminal's answers
             auto pressed = clock_type::now();
             tty.type(escape);

@@ -1,12 +1,15 @@
 #include "terminal/input/line_source.h"
 
 #include <cerrno>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "terminal/input/waiting_read_posix.h"
+
 namespace terminal {
 
+// The operator's answer is awaited in the read itself, with nothing to
+// time: the terminal's line mode hands over a line when it is done.
 long read_input(int fd, unsigned char* bytes, std::size_t size)
 {
     for (;;) {
@@ -29,17 +32,14 @@ void discard_terminal_input(int fd)
 
 void discard_terminal_input_until_quiet(int fd, int ms)
 {
+    // Read rather than flushed, so that an input that stays readable (its
+    // end reached) ends the discard.
     for (;;) {
-        pollfd ready{fd, POLLIN, 0};
-        int events = ::poll(&ready, 1, ms);
-        if (events < 0 && errno == EINTR)
-            continue;
-        if (events <= 0)
-            break;
-        // Read rather than flushed, so that an input that stays readable
-        // (its end reached) ends the discard.
         unsigned char chunk[4096];
-        if (read_input(fd, chunk, sizeof chunk) <= 0)
+        waiting_read got = read_when_ready(fd, chunk, sizeof chunk, ms);
+        if (got.outcome == waiting_read::interrupted)
+            continue;
+        if (got.outcome != waiting_read::bytes)
             break;
     }
     discard_terminal_input(fd);  // a line begun and not ended meanwhile

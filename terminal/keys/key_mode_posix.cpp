@@ -2,9 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <ctime>
 #include <iterator>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -266,16 +264,9 @@ const termios& mode_found()
     return found_termios;
 }
 
-int wait_for_input(int tty, int timeout_ms)
+const sigset_t& signals_while_waiting()
 {
-    pollfd ready{tty, POLLIN, 0};
-    timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
-    int events = ::ppoll(&ready, 1, timeout_ms < 0 ? nullptr : &timeout, &program_mask);
-    if (events > 0 && (ready.revents & POLLIN) == 0) {
-        errno = EIO;  // hung up, or no longer a terminal to read
-        return -1;
-    }
-    return events;
+    return program_mask;
 }
 
 bool leave_key_mode()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <termios.h>
 
@@ -39,10 +40,10 @@ resumption resume_key_mode(std::size_t& line_mode_bytes);
 // it could not be switched on again.
 bool in_key_mode();
 
-// Waits up to `timeout_ms` (-1: as long as it takes) for the terminal to
-// have bytes to read; a stop is taken only here. 1 when it has, 0 when the
-// time is up, -1 with errno when interrupted (EINTR) or failed.
-int wait_for_input(int tty, int timeout_ms);
+// The signals to let in while the wait waits for input, the only place a
+// stop is taken: those the program let in before the wait, SIGTSTP
+// included, which is blocked everywhere else in the key mode.
+const sigset_t& signals_while_waiting();
 
 // Sends `on` to switch the terminal's enhanced key reports on, and keeps
 // `off` (text that lives as long as the program) to switch them off on every

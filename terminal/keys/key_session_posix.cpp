@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "terminal/input/line_source.h"
+#include "terminal/input/waiting_read_posix.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_mode_posix.h"
 #include "terminal/keys/line_editing.h"
@@ -36,21 +37,17 @@ public:
             case resumption::resumed: into.expect_line_mode(line_mode_bytes); break;
             case resumption::failed: return arrival::failed;
             }
-            int events = wait_for_input(tty_, timeout_ms);
-            if (events < 0 && errno == EINTR)
-                continue;
-            if (events == 0)
-                return arrival::quiet;
-            if (events < 0)
-                return arrival::failed;
+            // A stop is taken only while the wait waits for input.
             unsigned char chunk[4096];
-            ssize_t got = ::read(tty_, chunk, sizeof chunk);
-            if (got < 0 && (errno == EINTR || errno == EAGAIN))
-                continue;
-            if (got <= 0)
-                return arrival::failed;
-            into.receive(std::span(chunk, static_cast<std::size_t>(got)));
-            return arrival::bytes;
+            waiting_read got = read_when_ready(tty_, chunk, sizeof chunk, timeout_ms, &signals_while_waiting());
+            switch (got.outcome) {
+            case waiting_read::bytes: into.receive(std::span(chunk, got.size)); return arrival::bytes;
+            case waiting_read::quiet: return arrival::quiet;
+            case waiting_read::interrupted: continue;
+            case waiting_read::ended:
+            case waiting_read::failed: return arrival::failed;
+            }
+            return arrival::failed;
         }
     }
     clock::time_point now() const override { return clock::now(); }
