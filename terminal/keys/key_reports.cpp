@@ -13,6 +13,17 @@ namespace terminal {
 
 namespace {
 
+// What a terminal answered to the queries of the query round.
+struct answers {
+    bool kitty = false;
+    int terminal_id = -1;
+    bool xterm_version = false;
+    std::string version;  // the text of the version answer: XTerm(379), kitty(0.26.5), tmux 3.3a
+    int modify_other_keys = -1;
+    int meta_sends_escape = 0;  // 1 set, 2 reset, 0 not known
+    int application_keypad = 0;
+};
+
 // Disambiguated escape codes (1), alternate keys (4) so that the US key of
 // another layout is known, and all keys as escape codes (8); not event
 // types (2), since releases must never count as presses.
@@ -44,19 +55,10 @@ void record(answers& got, const terminal_answer& a)
     }
 }
 
-// The queries go between a save and a restore of the cursor (ESC 7, ESC 8),
-// which every terminal understands: one that takes a query for something
-// else leaves no trace. st reads the flags query CSI ? u as "restore the
-// cursor", which would otherwise move it to the top of the screen.
-answers exchange(terminal_port& tty, const char* queries, wait_bytes& bytes, std::size_t& from,
-                 const decoder_setup& setup)
-{
-    tty.write(std::string("\x1b" "7") + queries + "\x1b" "8");
-    return read_answers(tty, bytes, from, setup);
-}
-
-}  // namespace
-
+// Reads the answers to queries already sent, up to the answer to the
+// primary attributes request (which every terminal gives, and gives last),
+// or until the time to answer is up. The held bytes from `from` on are
+// looked at; `from` ends after what was looked at.
 answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, const decoder_setup& setup)
 {
     answers got;
@@ -87,6 +89,19 @@ answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, 
             quiet = true;
     }
 }
+
+// The queries go between a save and a restore of the cursor (ESC 7, ESC 8),
+// which every terminal understands: one that takes a query for something
+// else leaves no trace. st reads the flags query CSI ? u as "restore the
+// cursor", which would otherwise move it to the top of the screen.
+answers exchange(terminal_port& tty, const char* queries, wait_bytes& bytes, std::size_t& from,
+                 const decoder_setup& setup)
+{
+    tty.write(std::string("\x1b" "7") + queries + "\x1b" "8");
+    return read_answers(tty, bytes, from, setup);
+}
+
+}  // namespace
 
 report_switches ask_for_key_reports(terminal_port& tty, wait_bytes& bytes, const decoder_setup& setup)
 {
