@@ -1,7 +1,5 @@
 #include "terminal/keys/key_session.h"
 
-#include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "terminal/keys/wait_loop.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "terminal/keys/wait_classifier.h"
 
