@@ -81,6 +81,10 @@ INSTANTIATE_TEST_SUITE_P(characters, sequences, ::testing::Values(
     sequence_case{"two_byte_character", "\xc3\xa9", -1, -1},
     sequence_case{"three_byte_character", "\xe2\x82\xac", -1, -1},
     sequence_case{"stray_continuation_byte", "\x80", -1, -1},
+    // A lone byte of 128 or above that begins no UTF-8 character, such as
+    // the 0xA0 some terminals send for Alt+Space: passed over, as a
+    // character of another alphabet is.
+    sequence_case{"lone_eight_bit_byte", "\xa0", -1, -1},
     sequence_case{"invalid_byte", "\xff", -1, -1}), by_name);
 
 INSTANTIATE_TEST_SUITE_P(xterm_family, sequences, ::testing::Values(
