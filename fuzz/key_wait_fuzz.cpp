@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     terminal::wait_bytes bytes;
     bytes.expect_line_mode(line_mode);
-    terminal::ask_for_key_reports(tty, bytes, setup);
+    setup.kitty_protocol = terminal::ask_for_key_reports(tty, bytes, setup).reports == terminal::key_reports::kitty;
     terminal::key_code code = terminal::wait_for_key(tty, bytes, setup);
     std::size_t key_end = tty.sent().size() - bytes.size();
     if (code.first < 0 && code.first != -1)
@@ -145,9 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();  // read from a terminal that is another job's
     if (bytes.size() != tty.sent().size() - key_end)
         std::abort();
+    if (lost)
+        return 0;  // nothing is handed on from a terminal that is another job's
 
     terminal::typed_lines typed =
-        terminal::spare_keys(bytes, reports_on, setup, transparent ? terminal::line_discipline{} : usual_line_mode());
+        terminal::take_spare_keys(bytes, reports_on, setup, transparent ? terminal::line_discipline{} : usual_line_mode());
     if (!bytes.empty())
         std::abort();
     if (!transparent || reports_on)

@@ -51,14 +51,14 @@ int main(int argc, char** argv)
     int previous = -2;
     for (;;) {
         // Keys typed in one burst are each shown in turn.
-        int code = getch(terminal::beyond_the_key::keep);
+        int code = getch(terminal::spare_keys::keep);
         if (code < 0) {
             terminal::tell_operator("keycodes: nao ha terminal para ler as teclas.");
             return 1;
         }
         cout << code;
         if (code == 0)
-            cout << " " << getch(terminal::beyond_the_key::keep);
+            cout << " " << getch(terminal::spare_keys::keep);
         cout << "\n";
         if (code == ctrl_c && previous == ctrl_c)
             return 0;

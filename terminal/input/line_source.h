@@ -35,7 +35,7 @@ public:
     // A reader starts on a new answer: an end-of-input key typed for an
     // earlier answer at the terminal is behind it.
     void begin_answer();
-    // At a terminal, throws away what the operator typed ahead: every byte
+    // At a terminal, discards what the operator typed ahead: every byte
     // received and not taken (the line set aside, the rest of the line being
     // read, the lines the key wait handed on) and every line typed but not
     // read yet, all meant for prompts that come later, and the rest of a

@@ -11,6 +11,8 @@ namespace terminal {
 // waits, the signal mask is `mask` (null: the one in force), so that a
 // signal blocked elsewhere can arrive only here.
 struct waiting_read {
+    // interrupted: by a signal, or woken with nothing to read after all
+    // (EAGAIN); the caller looks again.
     enum { bytes, quiet, interrupted, ended, failed } outcome;
     std::size_t size;  // of the bytes read
 };

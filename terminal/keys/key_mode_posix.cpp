@@ -163,16 +163,14 @@ bool switch_on(int tty, std::size_t& line_mode_bytes)
     // at worst echoed twice, never left untranslated.
     counting.c_lflag = found_termios.c_lflag & ~ICANON;
     counting.c_iflag = found_termios.c_iflag;
-    // TCSANOW: TCSAFLUSH would throw away keys typed ahead.
-    int waiting = 0;
+    // TCSANOW: TCSAFLUSH would throw away the line-mode bytes.
     bool done = tcsetattr(tty, TCSANOW, &counting) == 0;
-    if (done && ::ioctl(tty, FIONREAD, &waiting) != 0)
-        waiting = 0;
+    std::size_t waiting = done ? bytes_pending(tty) : 0;
     done = done && tcsetattr(tty, TCSANOW, &key_termios) == 0;
     if (done) {
         switched = 1;
         send(reports_on);
-        line_mode_bytes = waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
+        line_mode_bytes = waiting;
     } else {
         tcsetattr(tty, TCSANOW, &found_termios);
     }
@@ -257,6 +255,12 @@ resumption resume_key_mode(std::size_t& line_mode_bytes)
 bool in_key_mode()
 {
     return switched != 0;
+}
+
+std::size_t bytes_pending(int tty)
+{
+    int waiting = 0;
+    return ::ioctl(tty, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
 }
 
 const termios& mode_found()

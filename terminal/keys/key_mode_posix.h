@@ -10,7 +10,7 @@ namespace terminal {
 // echo, no interrupt, suspend or flow-control characters, so that every key
 // arrives at once and as itself. enter_key_mode switches it on for the
 // terminal `tty` and leave_key_mode switches back to exactly the mode
-// found; nothing typed ahead is thrown away by either.
+// found; nothing typed is thrown away by either.
 //
 // Only the terminal's foreground job may change it: a program in the
 // background is stopped first, as job control stops a background job that
@@ -39,6 +39,9 @@ resumption resume_key_mode(std::size_t& line_mode_bytes);
 // The key mode is on: false once a stop has put the found mode back and
 // it could not be switched on again.
 bool in_key_mode();
+
+// How many bytes the terminal holds that have not been read.
+std::size_t bytes_pending(int tty);
 
 // The signals to let in while the wait waits for input, the only place a
 // stop is taken: those the program let in before the wait, SIGTSTP

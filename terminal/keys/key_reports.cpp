@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "terminal/keys/terminal_answers.h"
@@ -72,7 +71,7 @@ answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, 
             const auto* a = std::get_if<answer_unit>(&unit);
             if (a && a->answer.kind == terminal_answer::version) {
                 // DCS > | text ST
-                auto text = bytes.held().subspan(from + 4, a->length - 6);
+                auto text = bytes.held().subspan(from + 4, a->answer.length - 6);
                 got.version.assign(text.begin(), text.end());
             }
             from += length_of(unit);

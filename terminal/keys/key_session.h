@@ -21,12 +21,12 @@ public:
     key_session(const key_session&) = delete;
     key_session& operator=(const key_session&) = delete;
 
-    // There is a terminal, and its mode was switched; nothing was changed
-    // otherwise.
+    // There is a terminal, its mode was switched, and the session is not
+    // closed yet; nothing was changed when there was none to switch.
     explicit operator bool() const;
     // The query round: asks the terminal how it reports keys, once per
-    // run (a later session takes what the first found), and switches those
-    // reports on, to be switched off again with the key mode.
+    // run (a later session takes what the first found). next_key switches
+    // those reports on, and the switch back off again.
     void find_key_reports();
     key_reports reports() const;
     std::string terminal_name() const;

@@ -3,7 +3,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <optional>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "terminal/input/line_source.h"
@@ -51,11 +50,7 @@ public:
     clock::time_point now() const override { return clock::now(); }
     void write(std::string_view text) override { write_fully(tty_, text.data(), text.size()); }
     void switch_key_reports(const char* on, const char* off) override { terminal::switch_key_reports(on, off); }
-    std::size_t pending() override
-    {
-        int waiting = 0;
-        return ::ioctl(tty_, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
-    }
+    std::size_t pending() override { return bytes_pending(tty_); }
     bool in_key_mode() const override { return terminal::in_key_mode(); }
     bool leave_key_mode() override { return terminal::leave_key_mode(); }
 
@@ -143,9 +138,9 @@ int signal_number(typed_lines::signal s)
 
 struct key_session::platform {
     int tty = -1;              // the terminal device, open while the session is
-    bool in_key_mode = false;  // switched, and not yet closed
-    bool reports_on = false;
-    bool lost = false;         // a stop left the terminal to another job for good
+    bool in_key_mode = false;       // switched, and not yet closed
+    bool reports_switched = false;  // the reports found, switched on by next_key
+    bool lost = false;              // a stop left the terminal to another job for good
     decoder_setup setup{};
     std::optional<terminal_device> device;
 };
@@ -183,9 +178,8 @@ key_session::operator bool() const
 void key_session::find_key_reports()
 {
     platform& p = *platform_;
-    if (!found_reports)
+    if (p.in_key_mode && !found_reports)
         found_reports = ask_for_key_reports(*p.device, held, p.setup);
-    p.setup.kitty_protocol = found_reports->reports == key_reports::kitty;
 }
 
 key_reports key_session::reports() const
@@ -203,9 +197,12 @@ std::string key_session::terminal_name() const
 key_code key_session::next_key()
 {
     platform& p = *platform_;
-    if (!p.reports_on && found_reports) {
+    if (!p.in_key_mode)
+        return {-1, -1};
+    if (!p.reports_switched && found_reports) {
         p.device->switch_key_reports(found_reports->on.c_str(), found_reports->off.c_str());
-        p.reports_on = true;
+        p.setup.kitty_protocol = found_reports->reports == key_reports::kitty;
+        p.reports_switched = true;
     }
     return wait_for_key(*p.device, held, p.setup);
 }
@@ -216,7 +213,7 @@ bool key_session::close()
     if (!p.in_key_mode)
         return true;
     p.in_key_mode = false;
-    p.lost = !terminal::in_key_mode();
+    p.lost = !p.device->in_key_mode();
     return switch_back(*p.device, held);
 }
 
@@ -229,7 +226,7 @@ void key_session::hand_on(line_source& to)
     platform& p = *platform_;
     if (held.empty() || p.tty < 0 || p.lost || !standard_input_is_the_terminal())
         return;
-    typed_lines typed = spare_keys(held, p.reports_on && reports() != key_reports::plain, p.setup,
+    typed_lines typed = take_spare_keys(held, p.reports_switched && reports() != key_reports::plain, p.setup,
                                    discipline_of(mode_found()));
     write_fully(p.tty, typed.echo.data(), typed.echo.size());
     to.hand_on(std::move(typed.reads));

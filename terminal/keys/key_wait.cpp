@@ -12,7 +12,7 @@ int second_code = -1;
 
 }  // namespace
 
-int getch(beyond_the_key spare)
+int getch(spare_keys spare)
 {
     if (second_code >= 0) {
         int code = second_code;
@@ -29,7 +29,7 @@ int getch(beyond_the_key spare)
     key_code code = session.next_key();
     if (!session.close())
         return -1;
-    if (spare == beyond_the_key::hand_on)
+    if (spare == spare_keys::hand_on)
         session.hand_on(input);
     if (code.first == 0)
         second_code = code.second;

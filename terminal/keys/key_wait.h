@@ -9,7 +9,7 @@ namespace terminal {
 // What becomes of the spare keys, those typed in the same burst as the key
 // that decides: handed on to the next prompt, as if typed there (when
 // standard input is the terminal), or kept for the next wait.
-enum class beyond_the_key { hand_on, keep };
+enum class spare_keys { hand_on, keep };
 
 // Waits for one key on the terminal device itself (also when standard input
 // and output are redirected) and returns its code from the key table,
@@ -19,7 +19,7 @@ enum class beyond_the_key { hand_on, keep };
 // is no terminal, its mode cannot be switched or the program may not take
 // it (a background job that job control cannot stop), and -1 when the mode
 // could not be put back afterwards.
-int getch(beyond_the_key spare = beyond_the_key::hand_on);
+int getch(spare_keys spare = spare_keys::hand_on);
 
 // How the terminal reports keys to getch (found once, by asking it), and
 // the name and version it gives itself when asked (XTerm(379), tmux

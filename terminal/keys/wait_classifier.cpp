@@ -6,7 +6,9 @@ std::size_t length_of(const wait_unit& unit)
 {
     return std::visit(
         [](const auto& u) -> std::size_t {
-            if constexpr (requires { u.length; })
+            if constexpr (requires { u.answer; })
+                return u.answer.length;
+            else if constexpr (requires { u.length; })
                 return u.length;
             else
                 return 0;
@@ -18,7 +20,7 @@ wait_unit classify(std::span<const unsigned char> bytes, bool more_may_come, con
 {
     terminal_answer answer = parse_answer(bytes);
     if (is_whole_answer(answer))
-        return answer_unit{answer.length, answer};
+        return answer_unit{answer};
     // ESC, ESC [ and ESC P may still become an answer. Once the terminal is
     // quiet, or the time to answer is up, what came is keys after all
     // (Escape, Alt+[, Alt+P), as is anything that ran past an answer's size.

@@ -14,8 +14,7 @@ namespace terminal {
 // that are neither (skipped whole), or the start of one of these whose end
 // has not come yet.
 struct answer_unit {
-    std::size_t length;
-    terminal_answer answer;
+    terminal_answer answer;  // its length too
 };
 struct key_unit {
     std::size_t length;

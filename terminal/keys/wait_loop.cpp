@@ -56,7 +56,7 @@ bool switch_back(terminal_port& tty, wait_bytes& bytes)
     return restored;
 }
 
-typed_lines spare_keys(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
+typed_lines take_spare_keys(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
                        const line_discipline& mode)
 {
     line_editor editor(mode);

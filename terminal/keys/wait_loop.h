@@ -30,7 +30,7 @@ bool switch_back(terminal_port& tty, wait_bytes& bytes);
 // took them, the rest as the terminal's plain mode would have sent them
 // (key reports as the characters they type, when `key_reports_on`), with
 // the terminal's answers among them dropped.
-typed_lines spare_keys(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
+typed_lines take_spare_keys(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
                        const line_discipline& mode);
 
 // How long the terminal must be quiet after an Escape before it counts as

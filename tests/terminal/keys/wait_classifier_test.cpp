@@ -18,7 +18,7 @@ std::string classified(const std::string& bytes, bool more_may_come)
         [](const auto& u) -> std::string {
             using kind = std::decay_t<decltype(u)>;
             if constexpr (std::is_same_v<kind, terminal::answer_unit>)
-                return "answer " + std::to_string(u.length);
+                return "answer " + std::to_string(u.answer.length);
             else if constexpr (std::is_same_v<kind, terminal::key_unit>)
                 return "key " + std::to_string(u.length) + " code " +
                        std::to_string(terminal::code_of(u.press.which, u.press.modifiers, u.press.caps_lock).first);

@@ -100,7 +100,7 @@ TEST(wait_loop, drops_the_answers_around_the_key)
     trickling_terminal tty("\x1b[?62;c\x1bP>|XTerm(379)\x1b\\7\x1b[?0u8", "", 0ms);
     terminal::wait_bytes held;
     EXPECT_EQ('7', terminal::wait_for_key(tty, held, {0x7f}).first);
-    terminal::typed_lines typed = terminal::spare_keys(held, false, {0x7f}, {});
+    terminal::typed_lines typed = terminal::take_spare_keys(held, false, {0x7f}, {});
     EXPECT_EQ(std::vector<std::string>{"8"}, typed.reads);
 }
 
