@@ -18,6 +18,7 @@
 #include "terminal/keys/terminal_answers.h"
 #include "terminal/keys/wait_bytes.h"
 #include "terminal/keys/wait_loop.h"
+#include "tests/support/usual_line_mode.h"
 
 namespace {
 
@@ -96,25 +97,6 @@ std::string without_answers(std::span<const unsigned char> bytes)
     return kept;
 }
 
-// The line mode most terminals have, with every editing character.
-terminal::line_discipline usual_line_mode()
-{
-    terminal::line_discipline d;
-    d.editing = d.echo = d.echo_erase = d.echo_kill = d.echo_kill_erase = d.signals = d.extensions = d.cr_to_nl = d.flow_control = d.utf8 = true;
-    d.erase = 0x7f;
-    d.word_erase = 0x17;
-    d.kill = 0x15;
-    d.end_of_file = 0x04;
-    d.literal_next = 0x16;
-    d.reprint = 0x12;
-    d.interrupt = 0x03;
-    d.quit = 0x1c;
-    d.suspend = 0x1a;
-    d.start = 0x11;
-    d.stop = 0x13;
-    return d;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -149,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // nothing is handed on from a terminal that is another job's
 
     terminal::typed_lines typed =
-        terminal::take_spare_keys(bytes, reports_on, setup, transparent ? terminal::line_discipline{} : usual_line_mode());
+        terminal::take_spare_keys(bytes, reports_on, setup, transparent ? terminal::line_discipline{} : testing_support::usual_line_mode(true));
     if (!bytes.empty())
         std::abort();
     if (!transparent || reports_on)
