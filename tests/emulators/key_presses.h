@@ -80,6 +80,9 @@ inline const std::map<std::string, std::vector<std::string>> emulators = {
     {"pterm", {"pterm", "-title", "{title}", "-e"}},
     {"alacritty", {"env", "LIBGL_ALWAYS_SOFTWARE=1", "alacritty", "--title", "{title}", "-e"}},
     {"lxterminal", {"lxterminal", "--no-remote", "-t", "{title}", "-e"}},
+    {"xfce4-terminal", {"xfce4-terminal", "--disable-server", "-T", "{title}", "-x"}},
+    {"mate-terminal", {"mate-terminal", "--disable-factory", "-t", "{title}", "-x"}},
+    {"zutty", {"env", "LIBGL_ALWAYS_SOFTWARE=1", "zutty", "-title", "{title}", "-e"}},
     {"tmux", {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-tests", "-f", "/dev/null", "new-session"}},
     {"screen", {"xterm", "-title", "{title}", "-e", "screen", "-c", "/dev/null"}},
 };

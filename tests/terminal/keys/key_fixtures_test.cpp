@@ -2,6 +2,7 @@
 // real key presses, the bytes a terminal sends for every key of the table.
 // Every key a terminal tells apart must give the table's code; where it
 // sends the same bytes for several keys, the code of one of them.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -165,7 +166,12 @@ TEST_P(recorded, keys_give_the_codes_of_the_table)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(terminals, recorded, ::testing::ValuesIn(fixtures()),
-                         [](const auto& info) { return info.param.stem().string(); });
+// A test's name takes letters, digits and underscores: xfce4-terminal is
+// xfce4_terminal.
+INSTANTIATE_TEST_SUITE_P(terminals, recorded, ::testing::ValuesIn(fixtures()), [](const auto& info) {
+    std::string name = info.param.stem().string();
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+});
 
 }  // namespace
