@@ -68,8 +68,8 @@ inline std::vector<key_press_case> recorded_keys_of()
 inline const std::vector<key_press_case> recorded_keys = recorded_keys_of();
 
 // How each terminal emulator is started with a command: its argv up to the
-// command, {title} standing for the title that finds its window. tmux and
-// screen run inside xterm, as over ssh from it.
+// command, {title} standing for the title that finds its window. tmux,
+// screen and mosh run inside xterm, as over ssh from it.
 inline const std::map<std::string, std::vector<std::string>> emulators = {
     {"xterm", {"xterm", "-xrm", "XTerm*omitTranslation: fullscreen", "-title", "{title}", "-e"}},
     {"kitty", {"env", "LIBGL_ALWAYS_SOFTWARE=1", "kitty", "--config", "NONE", "-o", "clear_all_shortcuts=yes",
@@ -85,6 +85,12 @@ inline const std::map<std::string, std::vector<std::string>> emulators = {
     {"zutty", {"env", "LIBGL_ALWAYS_SOFTWARE=1", "zutty", "-title", "{title}", "-e"}},
     {"tmux", {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-tests", "-f", "/dev/null", "new-session"}},
     {"screen", {"xterm", "-title", "{title}", "-e", "screen", "-c", "/dev/null"}},
+    // A mosh session to this machine: the server runs the command, the client
+    // in xterm sends it the keys, as over a link.
+    {"mosh", {"xterm", "-title", "{title}", "-e", "sh", "-c",
+              "export LC_ALL=C.UTF-8; set -- $(mosh-server new -- \"$@\" 2>/dev/null | grep 'MOSH CONNECT'); "
+              "MOSH_KEY=$4 exec mosh-client 127.0.0.1 $3",
+              "mosh"}},
 };
 
 // The lines keycodes has shown after its header.

@@ -4,6 +4,7 @@
 // press of z, whose byte marks where the key's bytes end.
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -64,12 +65,13 @@ int main(int argc, char** argv)
             << "# third column when the terminal takes the key for itself, or when its bytes read\n"
             << "# as another key by choice.\n";
     std::size_t taken = 0;
-    // A multiplexer's prefix key takes the key after it as a command of its
-    // own: it is not pressed.
-    const std::string prefix = std::string(argv[1]) == "tmux" ? "ctrl+b" : std::string(argv[1]) == "screen" ? "ctrl+a" : "";
+    // A multiplexer's prefix key, and mosh's escape key Ctrl+^, take the key
+    // after them as a command of their own: they are not pressed.
+    const std::map<std::string, std::string> prefixes = {{"tmux", "ctrl+b"}, {"screen", "ctrl+a"}, {"mosh", "ctrl+6"}};
+    const std::string prefix = prefixes.count(argv[1]) ? prefixes.at(argv[1]) : "";
     for (const emulator_tests::key_press_case& c : emulator_tests::recorded_keys) {
         if (c.keys == prefix) {
-            fixture << c.keys << "\t\ttaken by the terminal: its prefix key\n";
+            fixture << c.keys << "\t\ttaken by the terminal: its " << (prefix == "ctrl+6" ? "escape" : "prefix") << " key\n";
             continue;
         }
         if (!x.wait_for_key_wait()) {
