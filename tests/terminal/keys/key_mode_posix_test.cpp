@@ -5,6 +5,7 @@
 // ignoring stays ignored.
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,21 @@ void end_the_entry(pty_session& tty)
     ASSERT_TRUE(tty.wait_for_key_mode(true));
 }
 
-// payroll < employees.txt > out.txt &, then fg.
-TEST(wait_mode, a_background_job_changes_nothing_on_the_terminal_until_brought_to_the_foreground)
+// payroll < script > /dev/null &, started ignoring `ignored`.
+job_options in_the_background(const char* script, std::vector<int> ignored = {})
 {
     job_options job;
     job.background = true;
-    job.script = "7\nAna\n2000 0 0 0 0 0\n-1\n";
-    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5, job);
+    job.script = script;
+    job.ignored = std::move(ignored);
+    return job;
+}
+
+// payroll < employees.txt > out.txt &, then fg.
+TEST(wait_mode, a_background_job_changes_nothing_on_the_terminal_until_brought_to_the_foreground)
+{
+    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5,
+                    in_the_background("7\nAna\n2000 0 0 0 0 0\n-1\n"));
     // Stopped as job control stops a background job at the terminal.
     ASSERT_TRUE(tty.wait_stopped());
     EXPECT_TRUE(tty.quiet_for(100));
@@ -50,10 +59,7 @@ TEST(wait_mode, a_background_job_changes_nothing_on_the_terminal_until_brought_t
 // kill %1 on a job stopped in the background: SIGTERM, then SIGCONT.
 TEST(wait_mode, a_background_job_waiting_for_the_foreground_can_be_ended)
 {
-    job_options job;
-    job.background = true;
-    job.script = "-1\n";
-    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5, job);
+    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5, in_the_background("-1\n"));
     ASSERT_TRUE(tty.wait_stopped());
     tty.signal(SIGTERM);
     tty.background();
@@ -66,11 +72,7 @@ TEST(wait_mode, a_background_job_waiting_for_the_foreground_can_be_ended)
 // take the terminal: the wait ends at once, as without a terminal.
 TEST(wait_mode, a_background_job_that_cannot_be_stopped_leaves_the_terminal_alone)
 {
-    job_options job;
-    job.background = true;
-    job.ignored = {SIGTTOU};
-    job.script = "-1\n";
-    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5, job);
+    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5, in_the_background("-1\n", {SIGTTOU}));
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_EQ("", tty.screen()) << "written from the background";
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
