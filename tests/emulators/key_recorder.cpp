@@ -1,14 +1,68 @@
 // Appends every byte its terminal sends to the file named by its argument,
-// with the terminal in the key mode but no key reports asked for:
-// what a terminal sends for each key on its own.
+// with the terminal in the key mode: key_recorder FILE [--reports]. On its
+// own, no key reports are asked for: what a terminal sends for each key
+// in its plain mode. With --reports, the program's own query round asks
+// first, and whatever key reports it finds are switched on as the key
+// wait switches them; their name (as keycodes shows it) goes to FILE.reports.
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <termios.h>
 #include <unistd.h>
 
+#include "terminal/input/waiting_read_posix.h"
+#include "terminal/keys/key_mode_posix.h"
+#include "terminal/keys/key_reports.h"
+#include "terminal/keys/terminal_port.h"
+#include "terminal/output/output.h"
+
+namespace {
+
+// The recorder's terminal, already in the key mode, for the query round.
+class recorded_terminal final : public terminal::terminal_port {
+public:
+    explicit recorded_terminal(int tty) : tty_(tty) {}
+    arrival read(terminal::wait_bytes& into, int timeout_ms) override
+    {
+        unsigned char chunk[4096];
+        for (;;) {
+            terminal::waiting_read got = terminal::read_when_ready(tty_, chunk, sizeof chunk, timeout_ms);
+            switch (got.outcome) {
+            case terminal::waiting_read::bytes: into.receive(std::span(chunk, got.size)); return arrival::bytes;
+            case terminal::waiting_read::quiet: return arrival::quiet;
+            case terminal::waiting_read::interrupted: continue;
+            default: return arrival::failed;
+            }
+        }
+    }
+    clock::time_point now() const override { return clock::now(); }
+    void write(std::string_view text) override { terminal::write_fully(tty_, text.data(), text.size()); }
+    // The recorder ends when its terminal closes: nothing to switch off.
+    void switch_key_reports(const char* on, const char*) override { write(on); }
+    std::size_t pending() override { return terminal::bytes_pending(tty_); }
+    bool in_key_mode() const override { return true; }
+    bool leave_key_mode() override { return true; }
+
+private:
+    int tty_;
+};
+
+const char* name_of(terminal::key_reports reports)
+{
+    switch (reports) {
+    case terminal::key_reports::kitty: return "kitty";
+    case terminal::key_reports::modified_keys: return "modified_keys";
+    default: return "plain";
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    bool reports = argc == 3 && std::strcmp(argv[2], "--reports") == 0;
+    if (argc != 2 && !reports)
         return 2;
     int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY);
     int out = ::open(argv[1], O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -21,6 +75,15 @@ int main(int argc, char** argv)
     mode.c_cc[VTIME] = 0;
     if (::tcsetattr(tty, TCSANOW, &mode) != 0)
         return 1;
+    if (reports) {
+        // The answers stay in `answers`: only the keys pressed after them
+        // are recorded.
+        recorded_terminal port(tty);
+        terminal::wait_bytes answers;
+        terminal::report_switches found = terminal::ask_for_key_reports(port, answers, {mode.c_cc[VERASE]});
+        port.switch_key_reports(found.on.c_str(), found.off.c_str());
+        std::ofstream(std::string(argv[1]) + ".reports") << name_of(found.reports) << '\n';
+    }
     unsigned char chunk[256];
     for (ssize_t got; (got = ::read(tty, chunk, sizeof chunk)) > 0;)
         if (::write(out, chunk, static_cast<std::size_t>(got)) != got)

@@ -1,7 +1,9 @@
 // Records what a terminal emulator sends for every key of the table, with
 // real key presses on a virtual display, into a fixture that the decoder's
-// tests read: record_key_fixtures TERMINAL FILE. Each key is followed by a
-// press of z, whose byte marks where the key's bytes end.
+// tests read: record_key_fixtures TERMINAL RECORDER FILE [--reports]. Each
+// key is followed by a press of z, whose bytes mark where the key's bytes
+// end. With --reports, the terminal's key reports are switched on first,
+// as the program's key wait switches them.
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -30,12 +32,12 @@ std::string hex(const std::string& bytes)
 }
 
 // Waits for the marker after what has been taken of the recording.
-bool wait_for_marker(const std::string& raw, std::size_t taken, std::string& bytes)
+bool wait_for_marker(const std::string& raw, std::size_t taken, const std::string& marker, std::string& bytes)
 {
     return testing_support::poll_until(
         [&] {
             bytes = file_text(raw).substr(taken);
-            return bytes.find('z') != std::string::npos;
+            return bytes.find(marker) != std::string::npos;
         },
         3000, 10);
 }
@@ -44,8 +46,9 @@ bool wait_for_marker(const std::string& raw, std::size_t taken, std::string& byt
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || !emulator_tests::emulators.count(argv[1])) {
-        std::fprintf(stderr, "usage: record_key_fixtures TERMINAL RECORDER FILE\n");
+    bool reports = argc == 5 && std::string(argv[4]) == "--reports";
+    if ((argc != 4 && !reports) || !emulator_tests::emulators.count(argv[1])) {
+        std::fprintf(stderr, "usage: record_key_fixtures TERMINAL RECORDER FILE [--reports]\n");
         return 2;
     }
     testing_support::x_session x;
@@ -55,15 +58,32 @@ int main(int argc, char** argv)
     }
     testing_support::scratch_directory scratch("record");
     std::string raw = scratch / "raw";
-    if (!x.start(emulator_tests::emulators.at(argv[1]), std::string(argv[2]) + " " + raw)) {
+    if (!x.start(emulator_tests::emulators.at(argv[1]), std::string(argv[2]) + " " + raw + (reports ? " --reports" : ""))) {
         std::fprintf(stderr, "%s\n", x.problem().c_str());
         return 1;
     }
+    // The kitty protocol reports z too as an escape sequence.
+    std::string marker = "z";
     std::ofstream fixture(argv[3]);
-    fixture << "# What " << argv[1] << " sends for each key, pressed for real: the keys as xdotool names\n"
-            << "# them, a tab, the bytes in hexadecimal (none: the terminal sends nothing), and a\n"
-            << "# third column when the terminal takes the key for itself, or when its bytes read\n"
-            << "# as another key by choice.\n";
+    fixture << "# What " << argv[1] << " sends for each key, pressed for real";
+    if (reports) {
+        if (!testing_support::wait_for_file_text(raw + ".reports", "\n", 30000)) {
+            std::fprintf(stderr, "the recorder never asked for the key reports\n");
+            return 1;
+        }
+        std::string found = file_text(raw + ".reports");
+        found.pop_back();
+        if (found == "plain") {
+            std::fprintf(stderr, "%s has no key reports the key wait switches on\n", argv[1]);
+            return 1;
+        }
+        if (found == "kitty")
+            marker = "\x1b[122u";
+        fixture << ", with its key\n# reports switched on as the key wait switches them (" << found << ")";
+    }
+    fixture << ": the keys as\n# xdotool names them, a tab, the bytes in hexadecimal (none: the terminal sends\n"
+            << "# nothing), and a third column when the terminal takes the key for itself, or\n"
+            << "# when its bytes read as another key by choice.\n";
     std::size_t taken = 0;
     // A multiplexer's prefix key, and mosh's escape key Ctrl+^, take the key
     // after them as a command of their own: they are not pressed.
@@ -81,21 +101,22 @@ int main(int argc, char** argv)
         x.press(c.keys);
         x.press("z");
         std::string bytes;
-        if (!wait_for_marker(raw, taken, bytes)) {
+        if (!wait_for_marker(raw, taken, marker, bytes)) {
             // The terminal took the key for itself (a menu, a shortcut):
             // Escape gives the keyboard back to the recorder.
             x.press("Escape");
             x.press("z");
-            if (!wait_for_marker(raw, taken, bytes)) {
+            if (!wait_for_marker(raw, taken, marker, bytes)) {
                 std::fprintf(stderr, "the marker never came after %s\n", c.keys);
                 return 1;
             }
             fixture << c.keys << "\t\ttaken by the terminal\n";
         } else {
-            fixture << c.keys << '\t' << hex(bytes.substr(0, bytes.find('z'))) << '\n';
+            fixture << c.keys << '\t' << hex(bytes.substr(0, bytes.find(marker))) << '\n';
         }
-        taken += bytes.find('z') + 1;
-        if (bytes.find('z') + 1 != bytes.size()) {
+        std::size_t end = bytes.find(marker) + marker.size();
+        taken += end;
+        if (end != bytes.size()) {
             std::fprintf(stderr, "more than a marker after %s\n", c.keys);
             return 1;
         }

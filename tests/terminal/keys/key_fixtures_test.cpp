@@ -1,7 +1,10 @@
 // The decoder against what real terminals send: each fixture records, with
 // real key presses, the bytes a terminal sends for every key of the table.
 // Every key a terminal tells apart must give the table's code; where it
-// sends the same bytes for several keys, the code of one of them.
+// sends the same bytes for several keys, the code of one of them. The
+// fixtures in kitty_protocol and modified_keys were recorded with those
+// key reports switched on, as the key wait switches them: there every key
+// must give its own code, with no ambiguity allowed.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -75,11 +78,11 @@ private:
 };
 
 // What the key wait shows for the bytes, as keycodes shows it.
-std::string shown(const std::string& bytes, unsigned char erase)
+std::string shown(const std::string& bytes, const terminal::decoder_setup& setup)
 {
     recorded_terminal tty(bytes);
     terminal::wait_bytes held;
-    terminal::key_code code = terminal::wait_for_key(tty, held, {erase});
+    terminal::key_code code = terminal::wait_for_key(tty, held, setup);
     if (code.first < 0)
         return "";
     return code.first == 0 ? "0 " + std::to_string(code.second) : std::to_string(code.first);
@@ -121,10 +124,19 @@ std::string code_of_the_character_key(const std::string& bytes)
 std::vector<std::filesystem::path> fixtures()
 {
     std::vector<std::filesystem::path> paths;
-    for (const auto& entry : std::filesystem::directory_iterator(KEY_FIXTURES))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(KEY_FIXTURES))
         if (entry.path().extension() == ".keys")
             paths.push_back(entry.path());
+    std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+// The key reports a fixture was recorded with: the name of its directory,
+// or plain.
+std::string reports_of(const std::filesystem::path& fixture)
+{
+    std::string directory = fixture.parent_path().filename().string();
+    return directory == "kitty_protocol" || directory == "modified_keys" ? directory : "plain";
 }
 
 class recorded : public ::testing::TestWithParam<std::filesystem::path> {};
@@ -137,22 +149,26 @@ TEST_P(recorded, keys_give_the_codes_of_the_table)
     std::vector<recorded_key> keys = read_fixture(GetParam());
     ASSERT_FALSE(keys.empty());
 
-    unsigned char erase = 0x7f;
+    const bool reports = reports_of(GetParam()) != "plain";
+    terminal::decoder_setup setup{0x7f, reports_of(GetParam()) == "kitty_protocol"};
     std::map<std::string, std::set<std::string>> codes_of_bytes;  // what the keys sending them should give
     for (const recorded_key& k : keys) {
         ASSERT_TRUE(expected.count(k.keys)) << k.keys << " is no key of the table";
         if (k.keys == "BackSpace" && k.bytes.size() == 1)
-            erase = static_cast<unsigned char>(k.bytes[0]);
+            setup.erase = static_cast<unsigned char>(k.bytes[0]);
         if (!k.taken())
             codes_of_bytes[k.bytes].insert(expected[k.keys]);
     }
     for (const recorded_key& k : keys) {
         if (k.bytes.empty() || k.taken())
             continue;  // the terminal sends nothing for it, or keeps the key for itself
-        std::string got = shown(k.bytes, erase);
-        std::set<std::string> allowed = codes_of_bytes[k.bytes];
-        if (sent_by_a_character_key(k.bytes))
-            allowed.insert(code_of_the_character_key(k.bytes));
+        std::string got = shown(k.bytes, setup);
+        std::set<std::string> allowed = {expected[k.keys]};
+        if (!reports) {
+            allowed = codes_of_bytes[k.bytes];
+            if (sent_by_a_character_key(k.bytes))
+                allowed.insert(code_of_the_character_key(k.bytes));
+        }
         if (!k.reads_as().empty()) {
             ASSERT_TRUE(expected.count(k.reads_as())) << k.note;
             allowed = {expected[k.reads_as()]};
@@ -167,9 +183,11 @@ TEST_P(recorded, keys_give_the_codes_of_the_table)
 }
 
 // A test's name takes letters, digits and underscores: xfce4-terminal is
-// xfce4_terminal.
+// xfce4_terminal, and kitty with its protocol kitty_with_kitty_protocol.
 INSTANTIATE_TEST_SUITE_P(terminals, recorded, ::testing::ValuesIn(fixtures()), [](const auto& info) {
     std::string name = info.param.stem().string();
+    if (reports_of(info.param) != "plain")
+        name += "_with_" + reports_of(info.param);
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });
