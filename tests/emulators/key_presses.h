@@ -84,6 +84,9 @@ inline const std::map<std::string, std::vector<std::string>> emulators = {
     {"mate-terminal", {"mate-terminal", "--disable-factory", "-t", "{title}", "-x"}},
     {"zutty", {"env", "LIBGL_ALWAYS_SOFTWARE=1", "zutty", "-title", "{title}", "-e"}},
     {"tmux", {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-tests", "-f", "/dev/null", "new-session"}},
+    // With its extended-keys option, tmux passes the modified keys on.
+    {"tmux-extended-keys", {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-tests", "-f", "/dev/null",
+                            "start-server", ";", "set", "-g", "extended-keys", "on", ";", "new-session"}},
     {"screen", {"xterm", "-title", "{title}", "-e", "screen", "-c", "/dev/null"}},
     // A mosh session to this machine: the server runs the command, the client
     // in xterm sends it the keys, as over a link.

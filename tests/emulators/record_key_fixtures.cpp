@@ -87,7 +87,8 @@ int main(int argc, char** argv)
     std::size_t taken = 0;
     // A multiplexer's prefix key, and mosh's escape key Ctrl+^, take the key
     // after them as a command of their own: they are not pressed.
-    const std::map<std::string, std::string> prefixes = {{"tmux", "ctrl+b"}, {"screen", "ctrl+a"}, {"mosh", "ctrl+6"}};
+    const std::map<std::string, std::string> prefixes = {
+        {"tmux", "ctrl+b"}, {"tmux-extended-keys", "ctrl+b"}, {"screen", "ctrl+a"}, {"mosh", "ctrl+6"}};
     const std::string prefix = prefixes.count(argv[1]) ? prefixes.at(argv[1]) : "";
     for (const emulator_tests::key_press_case& c : emulator_tests::recorded_keys) {
         if (c.keys == prefix) {
