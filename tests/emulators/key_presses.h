@@ -83,6 +83,9 @@ inline const std::map<std::string, std::vector<std::string>> emulators = {
     {"xfce4-terminal", {"xfce4-terminal", "--disable-server", "-T", "{title}", "-x"}},
     {"mate-terminal", {"mate-terminal", "--disable-factory", "-t", "{title}", "-x"}},
     {"zutty", {"env", "LIBGL_ALWAYS_SOFTWARE=1", "zutty", "-title", "{title}", "-e"}},
+    // QTerminal has no title option: the command sets the window's title,
+    // by which it is found, before it runs.
+    {"qterminal", {"qterminal", "-e", "sh", "-c", "printf '\\033]2;%s\\007' \"$0\"; exec \"$@\"", "{title}"}},
     {"tmux", {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-tests", "-f", "/dev/null", "new-session"}},
     // With its extended-keys option, tmux passes the modified keys on.
     {"tmux-extended-keys", {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-tests", "-f", "/dev/null",

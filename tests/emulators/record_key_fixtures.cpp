@@ -65,7 +65,10 @@ int main(int argc, char** argv)
     // The kitty protocol reports z too as an escape sequence.
     std::string marker = "z";
     std::ofstream fixture(argv[3]);
-    fixture << "# What " << argv[1] << " sends for each key, pressed for real";
+    fixture << "# What " << argv[1] << " sends for each key, pressed for real: the keys as xdotool names\n"
+            << "# them, a tab, the bytes in hexadecimal (none: the terminal sends nothing), and a\n"
+            << "# third column when the terminal takes the key for itself, or when its bytes read\n"
+            << "# as another key by choice.\n";
     if (reports) {
         if (!testing_support::wait_for_file_text(raw + ".reports", "\n", 30000)) {
             std::fprintf(stderr, "the recorder never asked for the key reports\n");
@@ -79,11 +82,8 @@ int main(int argc, char** argv)
         }
         if (found == "kitty")
             marker = "\x1b[122u";
-        fixture << ", with its key\n# reports switched on as the key wait switches them (" << found << ")";
+        fixture << "# Its key reports are switched on, as the key wait switches them: " << found << ".\n";
     }
-    fixture << ": the keys as\n# xdotool names them, a tab, the bytes in hexadecimal (none: the terminal sends\n"
-            << "# nothing), and a third column when the terminal takes the key for itself, or\n"
-            << "# when its bytes read as another key by choice.\n";
     std::size_t taken = 0;
     // A multiplexer's prefix key, and mosh's escape key Ctrl+^, take the key
     // after them as a command of their own: they are not pressed.
