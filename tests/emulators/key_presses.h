@@ -83,6 +83,10 @@ inline const std::map<std::string, std::vector<std::string>> emulators = {
     {"xfce4-terminal", {"xfce4-terminal", "--disable-server", "-T", "{title}", "-x"}},
     {"mate-terminal", {"mate-terminal", "--disable-factory", "-t", "{title}", "-x"}},
     {"zutty", {"env", "LIBGL_ALWAYS_SOFTWARE=1", "zutty", "-title", "{title}", "-e"}},
+    // GNOME Terminal's window belongs to its server, which a session bus
+    // of its own starts.
+    {"gnome-terminal", {"env", "LANG=C.UTF-8", "dbus-run-session", "--", "gnome-terminal", "--wait", "-t", "{title}",
+                        "--"}},
     // QTerminal has no title option: the command sets the window's title,
     // by which it is found, before it runs.
     {"qterminal", {"qterminal", "-e", "sh", "-c", "printf '\\033]2;%s\\007' \"$0\"; exec \"$@\"", "{title}"}},
