@@ -67,6 +67,14 @@ inline std::vector<key_press_case> recorded_keys_of()
 }
 inline const std::vector<key_press_case> recorded_keys = recorded_keys_of();
 
+// For a terminal with no title option: its command sets the window's
+// title, by which it is found, before it runs.
+inline std::vector<std::string> titled_by_the_command(std::vector<std::string> emulator)
+{
+    emulator.insert(emulator.end(), {"sh", "-c", "printf '\\033]2;%s\\007' \"$0\"; exec \"$@\"", "{title}"});
+    return emulator;
+}
+
 // How each terminal emulator is started with a command: its argv up to the
 // command, {title} standing for the title that finds its window. tmux,
 // screen and mosh run inside xterm, as over ssh from it.
@@ -87,9 +95,8 @@ inline const std::map<std::string, std::vector<std::string>> emulators = {
     // of its own starts.
     {"gnome-terminal", {"env", "LANG=C.UTF-8", "dbus-run-session", "--", "gnome-terminal", "--wait", "-t", "{title}",
                         "--"}},
-    // QTerminal has no title option: the command sets the window's title,
-    // by which it is found, before it runs.
-    {"qterminal", {"qterminal", "-e", "sh", "-c", "printf '\\033]2;%s\\007' \"$0\"; exec \"$@\"", "{title}"}},
+    {"konsole", {"konsole", "--separate", "-p", "LocalTabTitleFormat={title}", "-e"}},
+    {"qterminal", titled_by_the_command({"qterminal", "-e"})},
     {"tmux", {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-tests", "-f", "/dev/null", "new-session"}},
     // With its extended-keys option, tmux passes the modified keys on.
     {"tmux-extended-keys", {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-tests", "-f", "/dev/null",

@@ -168,8 +168,8 @@ bool x_session::start(std::vector<std::string> emulator, const std::string& comm
     static int started = 0;
     std::string title = "payroll-test-" + std::to_string(::getpid()) + "-" + std::to_string(++started);
     for (std::string& word : emulator)
-        if (word == "{title}")
-            word = title;
+        if (std::size_t at = word.find("{title}"); at != std::string::npos)
+            word.replace(at, 7, title);
     std::string terminal_file = scratch_ + "/terminal";
     ::unlink(terminal_file.c_str());
     terminal_.clear();
