@@ -277,6 +277,21 @@ decoded decode_coded_key(std::size_t length, int code, int modifier_parameter, i
     return skip(length);
 }
 
+decoded decode_ss3(std::span<const unsigned char> bytes)
+{
+    std::size_t end = 2;
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
+        end++;
+    if (end == bytes.size())
+        return end >= longest_sequence ? skip(end) : need_more();
+    if (bytes[end] < 0x40 || bytes[end] > 0x7e)
+        return skip(end);  // not a sequence after all: drop what was read of it
+    parameters p = parse_parameters(bytes.subspan(2, end - 2));
+    if (const final_key* f = find(ss3_finals, &final_key::final, bytes[end]))
+        return press(end + 1, f->which, f->modifiers | modifiers_of(p[0]));
+    return skip(end + 1);
+}
+
 decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& setup)
 {
     // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
@@ -286,6 +301,14 @@ decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& se
         if (bytes[3] >= 'A' && bytes[3] <= 'E')
             return press(4, static_cast<key>(static_cast<int>(f1) + (bytes[3] - 'A')));
         return skip(bytes[3] >= 0x40 && bytes[3] <= 0x7e ? 4 : 3);
+    }
+    // Terminology's Alt with F1 to F4: xterm's older ESC O 3 P with a stray
+    // [ before the O. ESC [ O alone is the report of a lost focus.
+    if (bytes.size() >= 4 && bytes[2] == 'O' && bytes[3] >= '0' && bytes[3] <= '9') {
+        decoded old_form = decode_ss3(bytes.subspan(1));
+        if (old_form.kind != decoded::need_more)
+            old_form.length += 1;
+        return old_form;
     }
 
     std::size_t end = 2;
@@ -330,21 +353,6 @@ decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& se
     if (const final_key* f = find(csi_finals, &final_key::final, final))
         return press(length, f->which, f->modifiers | modifiers);
     return skip(length);
-}
-
-decoded decode_ss3(std::span<const unsigned char> bytes)
-{
-    std::size_t end = 2;
-    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
-        end++;
-    if (end == bytes.size())
-        return end >= longest_sequence ? skip(end) : need_more();
-    if (bytes[end] < 0x40 || bytes[end] > 0x7e)
-        return skip(end);  // not a sequence after all: drop what was read of it
-    parameters p = parse_parameters(bytes.subspan(2, end - 2));
-    if (const final_key* f = find(ss3_finals, &final_key::final, bytes[end]))
-        return press(end + 1, f->which, f->modifiers | modifiers_of(p[0]));
-    return skip(end + 1);
 }
 
 decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)

@@ -97,6 +97,10 @@ inline const std::map<std::string, std::vector<std::string>> emulators = {
                         "--"}},
     {"konsole", {"konsole", "--separate", "-p", "LocalTabTitleFormat={title}", "-e"}},
     {"qterminal", titled_by_the_command({"qterminal", "-e"})},
+    // Terminology takes keys only once a window manager has given it the
+    // focus (twm here, placing windows itself), and wants a session bus.
+    {"terminology", {"sh", "-c", "echo RandomPlacement | twm -f /dev/stdin & exec dbus-run-session -- terminology \"$@\"",
+                     "terminology", "-T", "{title}", "-e"}},
     {"tmux", {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-tests", "-f", "/dev/null", "new-session"}},
     // With its extended-keys option, tmux passes the modified keys on.
     {"tmux-extended-keys", {"xterm", "-title", "{title}", "-e", "tmux", "-L", "payroll-tests", "-f", "/dev/null",

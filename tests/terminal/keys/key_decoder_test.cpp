@@ -124,6 +124,7 @@ INSTANTIATE_TEST_SUITE_P(xterm_family, sequences, ::testing::Values(
     sequence_case{"alt_up_as_escape_prefix", "\x1b\x1b[A", 0, 152},
     sequence_case{"keypad_begin_is_no_key", "\x1b[E", -1, -1},
     sequence_case{"focus_report_is_no_key", "\x1b[I", -1, -1},
+    sequence_case{"lost_focus_report_is_no_key", "\x1b[O", -1, -1},
     sequence_case{"paste_mark_is_no_key", "\x1b[200~", -1, -1},
     sequence_case{"private_report_is_no_key", "\x1b[?1u", -1, -1},
     sequence_case{"alt_foreign_character", "\x1b\xc3\xa1", -1, -1}), by_name);
@@ -136,6 +137,10 @@ INSTANTIATE_TEST_SUITE_P(linux_console, sequences, ::testing::Values(
     sequence_case{"f6", "\x1b[17~", 0, 64},
     sequence_case{"shift_f1", "\x1b[25~", 0, 84},
     sequence_case{"shift_f8", "\x1b[34~", 0, 91}), by_name);
+
+INSTANTIATE_TEST_SUITE_P(terminology, sequences, ::testing::Values(
+    sequence_case{"alt_f1", "\x1b[O3P", 0, 104},
+    sequence_case{"alt_f4", "\x1b[O3S", 0, 107}), by_name);
 
 INSTANTIATE_TEST_SUITE_P(rxvt, sequences, ::testing::Values(
     sequence_case{"home", "\x1b[7~", 0, 71},

@@ -90,12 +90,13 @@ std::string shown(const std::string& bytes, const terminal::decoder_setup& setup
 
 // Bytes that the key of a character sends too: the character itself, Alt
 // with it (ESC and the character), Ctrl with a letter, or a character of
-// another alphabet (or xterm's eight-bit Alt, which looks like one). A key
+// another alphabet, in UTF-8 or as one byte of an eight-bit set (or the
+// eight-bit Alt of xterm and Terminology, which looks like one). A key
 // sending them cannot be told from that key, and reads as it does.
 bool sent_by_a_character_key(const std::string& bytes)
 {
     auto printable = [](char c) { return c >= 0x20 && c < 0x7f; };
-    if (bytes.size() == 1 && (printable(bytes[0]) || (bytes[0] >= 0x01 && bytes[0] <= 0x1a)))
+    if (bytes.size() == 1 && (printable(bytes[0]) || (bytes[0] >= 0x01 && bytes[0] <= 0x1a) || bytes[0] & 0x80))
         return true;
     if (bytes.size() == 2 && bytes[0] == '\x1b' && printable(bytes[1]))
         return true;
@@ -112,7 +113,7 @@ std::string code_of_the_character_key(const std::string& bytes)
 {
     unsigned char first = static_cast<unsigned char>(bytes[0]);
     if (bytes.size() == 1)
-        return std::to_string(first);
+        return first < 0x80 ? std::to_string(first) : "";
     if (first != 0x1b)
         return "";
     terminal::decoded typed = terminal::decode(std::span(reinterpret_cast<const unsigned char*>(bytes.data()) + 1, 1),
