@@ -215,7 +215,7 @@ parameters parse_parameters(std::span<const unsigned char> text)
 // Keys reported by the code of their character (kitty's CSI code u, xterm's
 // CSI 27 ; modifiers ; code ~ and CSI code ; modifiers u). Characters take
 // their key from the US layout; kitty numbers the keys without a character
-// from 57344 on.
+// from 57344 on, and foot's CSI 27 form gives the keypad's X keysyms.
 struct coded_key {
     int code;
     key which;
@@ -225,6 +225,8 @@ constexpr coded_key coded_keys[] = {
     {13, enter},   {9, tab},   {127, backspace}, {8, backspace}, {27, escape},
     {57410, keypad_divide}, {57411, keypad_multiply},
     {57412, keypad_subtract}, {57413, keypad_add}, {57414, enter},
+    {0xffaf, keypad_divide}, {0xffaa, keypad_multiply},
+    {0xffad, keypad_subtract}, {0xffab, keypad_add}, {0xff8d, enter},
 };
 
 // The keypad keys that are a digit with Num Lock on and a navigation key

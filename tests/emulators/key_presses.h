@@ -114,6 +114,12 @@ inline const std::map<std::string, std::vector<std::string>> emulators = {
               "mosh"}},
 };
 
+// The Wayland emulators, started in a compositor of their own
+// (wayland_session): their argv up to the command.
+inline const std::map<std::string, std::vector<std::string>> wayland_emulators = {
+    {"foot", {"foot"}},
+};
+
 // The lines keycodes has shown after its header.
 inline std::size_t lines_shown(const std::string& out)
 {

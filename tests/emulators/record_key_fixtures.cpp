@@ -14,6 +14,7 @@
 #include "emulators/key_presses.h"
 #include "support/polling.h"
 #include "support/scratch_directory.h"
+#include "support/wayland_session.h"
 #include "support/x_session.h"
 
 using testing_support::file_text;
@@ -42,30 +43,24 @@ bool wait_for_marker(const std::string& raw, std::size_t taken, const std::strin
         3000, 10);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Records in `x` (an X or a Wayland session) into `raw`, a file in a
+// directory the emulator's programs may write to.
+template <typename session>
+int record(session& x, const std::string& terminal, const std::vector<std::string>& emulator,
+           const std::string& recorder, const std::string& raw, const char* file, bool reports)
 {
-    bool reports = argc == 5 && std::string(argv[4]) == "--reports";
-    if ((argc != 4 && !reports) || !emulator_tests::emulators.count(argv[1])) {
-        std::fprintf(stderr, "usage: record_key_fixtures TERMINAL RECORDER FILE [--reports]\n");
-        return 2;
-    }
-    testing_support::x_session x;
     if (!x.problem().empty()) {
         std::fprintf(stderr, "%s\n", x.problem().c_str());
         return 1;
     }
-    testing_support::scratch_directory scratch("record");
-    std::string raw = scratch / "raw";
-    if (!x.start(emulator_tests::emulators.at(argv[1]), std::string(argv[2]) + " " + raw + (reports ? " --reports" : ""))) {
+    if (!x.start(emulator, recorder + " " + raw + (reports ? " --reports" : ""))) {
         std::fprintf(stderr, "%s\n", x.problem().c_str());
         return 1;
     }
     // The kitty protocol reports z too as an escape sequence.
     std::string marker = "z";
-    std::ofstream fixture(argv[3]);
-    fixture << "# What " << argv[1] << " sends for each key, pressed for real: the keys as xdotool names\n"
+    std::ofstream fixture(file);
+    fixture << "# What " << terminal << " sends for each key, pressed for real: the keys as xdotool names\n"
             << "# them, a tab, the bytes in hexadecimal (none: the terminal sends nothing), and a\n"
             << "# third column when the terminal takes the key for itself, or when its bytes read\n"
             << "# as another key by choice.\n";
@@ -77,7 +72,7 @@ int main(int argc, char** argv)
         std::string found = file_text(raw + ".reports");
         found.pop_back();
         if (found == "plain") {
-            std::fprintf(stderr, "%s has no key reports the key wait switches on\n", argv[1]);
+            std::fprintf(stderr, "%s has no key reports the key wait switches on\n", terminal.c_str());
             return 1;
         }
         if (found == "kitty")
@@ -89,7 +84,7 @@ int main(int argc, char** argv)
     // after them as a command of their own: they are not pressed.
     const std::map<std::string, std::string> prefixes = {
         {"tmux", "ctrl+b"}, {"tmux-extended-keys", "ctrl+b"}, {"screen", "ctrl+a"}, {"mosh", "ctrl+6"}};
-    const std::string prefix = prefixes.count(argv[1]) ? prefixes.at(argv[1]) : "";
+    const std::string prefix = prefixes.count(terminal) ? prefixes.at(terminal) : "";
     for (const emulator_tests::key_press_case& c : emulator_tests::recorded_keys) {
         if (c.keys == prefix) {
             fixture << c.keys << "\t\ttaken by the terminal: its " << (prefix == "ctrl+6" ? "escape" : "prefix") << " key\n";
@@ -124,4 +119,25 @@ int main(int argc, char** argv)
     }
     x.close_terminal();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool reports = argc == 5 && std::string(argv[4]) == "--reports";
+    std::string terminal = argc > 1 ? argv[1] : "";
+    bool wayland = emulator_tests::wayland_emulators.count(terminal) > 0;
+    if ((argc != 4 && !reports) || (!emulator_tests::emulators.count(terminal) && !wayland)) {
+        std::fprintf(stderr, "usage: record_key_fixtures TERMINAL RECORDER FILE [--reports]\n");
+        return 2;
+    }
+    if (wayland) {
+        testing_support::wayland_session w;
+        return record(w, terminal, emulator_tests::wayland_emulators.at(terminal), argv[2],
+                      w.shared_directory() + "/raw", argv[3], reports);
+    }
+    testing_support::x_session x;
+    testing_support::scratch_directory scratch("record");
+    return record(x, terminal, emulator_tests::emulators.at(terminal), argv[2], scratch / "raw", argv[3], reports);
 }

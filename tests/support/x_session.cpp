@@ -1,6 +1,6 @@
 #include "support/x_session.h"
 
-#include "support/key_mode.h"
+#include "support/emulator_terminal.h"
 #include "support/polling.h"
 
 #include <chrono>
@@ -39,17 +39,6 @@ int ms_until(clock::time_point deadline)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Run in the emulator before the command: asks for the primary device
-// attributes and reads up to the answer's final c (or 25 s of silence),
-// with the terminal's own mode put back afterwards. Then names the terminal
-// for wait_for_key_wait.
-std::string after_handshake(const std::string& terminal_file, const std::string& command)
-{
-    return "saved=$(stty -g); stty -icanon -echo min 0 time 250; printf '\\033[c'; "
-           "while byte=$(dd bs=1 count=1 2>/dev/null) && [ -n \"$byte\" ] && [ \"$byte\" != c ]; do :; done; "
-           "stty \"$saved\"; tty > " + terminal_file + "; " + command;
 }
 
 }  // namespace
@@ -219,17 +208,7 @@ bool x_session::start_window(std::vector<std::string> argv, const std::string& w
 
 bool x_session::wait_for_key_wait(int timeout_ms)
 {
-    int tty = ::open(terminal_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (tty < 0)
-        return false;
-    bool waiting = poll_until(
-        [&] {
-            termios mode{};
-            return ::tcgetattr(tty, &mode) == 0 && in_key_mode(mode);
-        },
-        timeout_ms);
-    ::close(tty);
-    return waiting;
+    return testing_support::wait_for_key_wait(terminal_, timeout_ms);
 }
 
 // One xdotool call for all of them: it sends each key once the X server

@@ -29,10 +29,8 @@ public:
     // Starts `argv` on the display, waits for its window (found by its name)
     // and gives it the keyboard focus.
     bool start_window(std::vector<std::string> argv, const std::string& window_name);
-    // Waits until the program in the emulator waits for a key: its terminal
-    // has line editing switched off. A key pressed at any other time would
-    // meet the terminal's own line mode (Ctrl+C an interrupt, Enter a line
-    // end), which no operator could time either.
+    // Waits until the program in the emulator waits for a key (see
+    // emulator_terminal.h).
     bool wait_for_key_wait(int timeout_ms = 10000);
     // Presses keys by their X names, such as Return, ctrl+c, KP_7.
     void press(const std::string& keys);

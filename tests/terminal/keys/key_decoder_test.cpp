@@ -138,6 +138,11 @@ INSTANTIATE_TEST_SUITE_P(linux_console, sequences, ::testing::Values(
     sequence_case{"shift_f1", "\x1b[25~", 0, 84},
     sequence_case{"shift_f8", "\x1b[34~", 0, 91}), by_name);
 
+INSTANTIATE_TEST_SUITE_P(foot, sequences, ::testing::Values(
+    sequence_case{"ctrl_keypad_multiply", "\x1b[27;5;65450~", 0, 150},
+    sequence_case{"alt_keypad_add", "\x1b[27;3;65451~", 0, 78},
+    sequence_case{"ctrl_keypad_enter", "\x1b[27;5;65421~", 10, -1}), by_name);
+
 INSTANTIATE_TEST_SUITE_P(terminology, sequences, ::testing::Values(
     sequence_case{"alt_f1", "\x1b[O3P", 0, 104},
     sequence_case{"alt_f4", "\x1b[O3S", 0, 107}), by_name);
