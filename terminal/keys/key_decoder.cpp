@@ -305,12 +305,16 @@ decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& se
         return skip(bytes[3] >= 0x40 && bytes[3] <= 0x7e ? 4 : 3);
     }
     // Terminology's Alt with F1 to F4: xterm's older ESC O 3 P with a stray
-    // [ before the O. ESC [ O alone is the report of a lost focus.
+    // [ before the O. Anything else after ESC [ O is the report of a lost
+    // focus, and what follows it is read on its own.
     if (bytes.size() >= 4 && bytes[2] == 'O' && bytes[3] >= '0' && bytes[3] <= '9') {
         decoded old_form = decode_ss3(bytes.subspan(1));
-        if (old_form.kind != decoded::need_more)
+        if (old_form.kind == decoded::need_more)
+            return old_form;
+        if (old_form.kind == decoded::press && old_form.key.which >= f1 && old_form.key.which <= f4) {
             old_form.length += 1;
-        return old_form;
+            return old_form;
+        }
     }
 
     std::size_t end = 2;

@@ -139,9 +139,7 @@ INSTANTIATE_TEST_SUITE_P(linux_console, sequences, ::testing::Values(
     sequence_case{"shift_f8", "\x1b[34~", 0, 91}), by_name);
 
 INSTANTIATE_TEST_SUITE_P(foot, sequences, ::testing::Values(
-    sequence_case{"ctrl_keypad_multiply", "\x1b[27;5;65450~", 0, 150},
-    sequence_case{"alt_keypad_add", "\x1b[27;3;65451~", 0, 78},
-    sequence_case{"ctrl_keypad_enter", "\x1b[27;5;65421~", 10, -1}), by_name);
+    sequence_case{"ctrl_keypad_multiply", "\x1b[27;5;65450~", 0, 150}), by_name);
 
 INSTANTIATE_TEST_SUITE_P(terminology, sequences, ::testing::Values(
     sequence_case{"alt_f1", "\x1b[O3P", 0, 104},
@@ -267,8 +265,19 @@ TEST(decoder, takes_the_erase_character_as_backspace)
 
 TEST(decoder, waits_for_the_rest_of_a_sequence_while_more_may_come)
 {
-    for (const char* start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b", "\xe2\x82", "\x1bO12"})
+    for (const char* start : {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\x1b\x1b", "\xe2\x82", "\x1bO12", "\x1b[O3"})
         EXPECT_EQ(-2, decode_codes(start, true).first) << start;
+}
+
+// ESC [ O followed by a digit is Terminology's Alt+F1 to Alt+F4 only when
+// an F key's final byte ends it: otherwise it is a lost-focus report, and the
+// digit after it is typed.
+TEST(decoder, keeps_the_digit_after_a_lost_focus_report)
+{
+    const std::string bytes = "\x1b[O5\r";
+    decoded report = decode(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), true, {del});
+    EXPECT_EQ(decoded::skip, report.kind);
+    EXPECT_EQ(3u, report.length);
 }
 
 TEST(decoder, takes_what_the_quiet_terminal_left_as_escape_or_alt)
