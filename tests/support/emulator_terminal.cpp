@@ -1,6 +1,8 @@
 #include "support/emulator_terminal.h"
 
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,11 +11,25 @@
 
 namespace testing_support {
 
-std::string after_handshake(const std::string& terminal_file, const std::string& command)
+std::vector<std::string> with_handshake(std::vector<std::string> emulator, const std::string& terminal_file,
+                                        const std::string& command)
 {
-    return "saved=$(stty -g); stty -icanon -echo min 0 time 250; printf '\\033[c'; "
-           "while byte=$(dd bs=1 count=1 2>/dev/null) && [ -n \"$byte\" ] && [ \"$byte\" != c ]; do :; done; "
-           "stty \"$saved\"; tty > " + terminal_file + "; " + command;
+    ::unlink(terminal_file.c_str());
+    emulator.insert(emulator.end(),
+                    {"sh", "-c",
+                     "saved=$(stty -g); stty -icanon -echo min 0 time 250; printf '\\033[c'; "
+                     "while byte=$(dd bs=1 count=1 2>/dev/null) && [ -n \"$byte\" ] && [ \"$byte\" != c ]; do :; "
+                     "done; stty \"$saved\"; tty > " + terminal_file + "; " + command});
+    return emulator;
+}
+
+std::string terminal_named_in(const std::string& terminal_file)
+{
+    if (!wait_for_file_text(terminal_file, "\n", 60000))
+        return "";
+    std::string name = file_text(terminal_file);
+    ::unlink(terminal_file.c_str());
+    return name.substr(0, name.find('\n'));
 }
 
 bool wait_for_key_wait(const std::string& terminal, int timeout_ms)
@@ -29,6 +45,19 @@ bool wait_for_key_wait(const std::string& terminal, int timeout_ms)
         timeout_ms);
     ::close(tty);
     return waiting;
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool wait_for_file_text(const std::string& path, const std::string& text, int timeout_ms)
+{
+    return poll_until([&] { return file_text(path).find(text) != std::string::npos; }, timeout_ms, 20);
 }
 
 }  // namespace testing_support

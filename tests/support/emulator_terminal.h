@@ -1,22 +1,34 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
 // What the display sessions (x_session, wayland_session) run in a terminal
 // emulator, and how they watch it.
 
-// The command line to run in the emulator: asks for the primary device
-// attributes and reads up to the answer's final c (or 25 s of silence),
-// with the terminal's own mode put back afterwards; then writes the
-// terminal's name to `terminal_file` and runs `command`.
-std::string after_handshake(const std::string& terminal_file, const std::string& command);
+// `emulator` (its argv up to the command) running `command` only after a
+// handshake: it asks for the primary device attributes and reads up to the
+// answer's final c (or 25 s of silence), with the terminal's own mode put
+// back afterwards, so a program that asks the terminal something finds it
+// ready however slowly the emulator came up. It then writes the terminal's
+// name to `terminal_file`, for terminal_named_in.
+std::vector<std::string> with_handshake(std::vector<std::string> emulator, const std::string& terminal_file,
+                                        const std::string& command);
+// The name of the terminal the handshake wrote, once it has; empty when the
+// emulator never answered.
+std::string terminal_named_in(const std::string& terminal_file);
 
 // Waits until the program on `terminal` waits for a key: line editing,
 // echo and signals are switched off. A key pressed at any other time would
 // meet the terminal's own line mode (Ctrl+C an interrupt, Enter a line
 // end), which no operator could time either.
 bool wait_for_key_wait(const std::string& terminal, int timeout_ms);
+
+// Reads a whole file; empty when it does not exist (yet).
+std::string file_text(const std::string& path);
+// Waits until the file holds `text`; false when it does not within the time.
+bool wait_for_file_text(const std::string& path, const std::string& text, int timeout_ms = 10000);
 
 }  // namespace testing_support

@@ -14,7 +14,6 @@
 
 #include "support/emulator_terminal.h"
 #include "support/polling.h"
-#include "support/x_session.h"
 
 namespace testing_support {
 
@@ -38,8 +37,7 @@ const std::map<std::string, std::pair<const char*, const char*>> keypad = {
 // The modifiers, as xdotool and wtype both name them.
 const std::set<std::string> modifiers = {"shift", "ctrl", "alt"};
 
-}  // namespace
-
+// wtype's arguments for keys named as xdotool names them (see the header).
 std::vector<std::string> wtype_arguments(const std::string& keys)
 {
     // wtype looks a named key up without regard to case (-k A is a), so
@@ -67,7 +65,9 @@ std::vector<std::string> wtype_arguments(const std::string& keys)
         for (const std::string& m : held)
             args.insert(args.end(), {"-M", m});
         if (keypad.count(word)) {
-            args.insert(args.end(), {"-k", num_lock ? keypad.at(word).first : keypad.at(word).second});
+            // Shift turns the keypad's digits into its navigation keys and
+            // back, as Num Lock does.
+            args.insert(args.end(), {"-k", num_lock != shift ? keypad.at(word).first : keypad.at(word).second});
         } else if (word.size() == 1 && std::isalpha(static_cast<unsigned char>(word[0]))) {
             bool capital = shift != caps_lock;
             args.push_back(std::string(1, capital ? static_cast<char>(std::toupper(word[0])) : word[0]));
@@ -84,8 +84,14 @@ std::vector<std::string> wtype_arguments(const std::string& keys)
     return args;
 }
 
+}  // namespace
+
 wayland_session::wayland_session()
 {
+    if (::geteuid() != 0) {
+        problem_ = "the Wayland session runs its compositor as the user nobody: run it as root";
+        return;
+    }
     for (const char* tool : {"/usr/bin/sway", "/usr/bin/wtype", "/usr/sbin/runuser"}) {
         if (::access(tool, X_OK) != 0) {
             problem_ = std::string(tool) + " is missing: install the Debian packages sway, wtype and util-linux";
@@ -106,6 +112,10 @@ wayland_session::wayland_session()
     // The compositor's socket, wayland-0 or the next number free.
     bool up = poll_until(
         [&] {
+            if (::waitpid(compositor_, nullptr, WNOHANG) == compositor_) {
+                compositor_ = -1;
+                return true;  // it has ended: no socket will come
+            }
             for (const auto& entry : std::filesystem::directory_iterator(runtime_)) {
                 std::string file = entry.path().filename().string();
                 if (file.starts_with("wayland-") && !file.ends_with(".lock")) {
@@ -116,7 +126,7 @@ wayland_session::wayland_session()
             return false;
         },
         30000, 50);
-    if (!up)
+    if (!up || compositor_ < 0)
         problem_ = "sway did not start";
 }
 
@@ -161,15 +171,12 @@ bool wayland_session::start(std::vector<std::string> emulator, const std::string
     if (!problem_.empty())
         return false;
     std::string terminal_file = runtime_ + "/terminal";
-    ::unlink(terminal_file.c_str());
-    emulator.insert(emulator.end(), {"sh", "-c", after_handshake(terminal_file, command)});
-    emulator_ = run_as_user(emulator);
-    if (!wait_for_file_text(terminal_file, "\n", 60000)) {
+    emulator_ = run_as_user(with_handshake(emulator, terminal_file, command));
+    terminal_ = terminal_named_in(terminal_file);
+    if (terminal_.empty()) {
         problem_ = "the terminal emulator did not answer the device attributes query";
         return false;
     }
-    std::string name = file_text(terminal_file);
-    terminal_ = name.substr(0, name.find('\n'));
     return true;
 }
 
@@ -179,8 +186,11 @@ bool wayland_session::wait_for_key_wait(int timeout_ms)
 }
 
 // Each wtype brings a virtual keyboard of its own, with a keymap of the
-// keys it sends; its first key waits until the emulator has taken that
-// keymap, or it would read as the previous keyboard's key of that number.
+// keys it sends. A key sent before the emulator has taken that keymap reads
+// as the previous keyboard's key of that number, and nothing tells when it
+// has: wtype waits 150 ms before its first key. That was enough on a
+// machine with two cores, but nothing guarantees it, so a new recording is
+// best made twice and compared.
 void wayland_session::press(const std::string& keys)
 {
     std::vector<std::string> argv = {"wtype", "-s", "150"};

@@ -15,7 +15,7 @@ namespace testing_support {
 // takes the keys by their X names, as x_session does, and sends for each
 // what the US layout gives for it: Shift with a character key sends the
 // shifted character, Caps Lock the capital letter, and the keypad keys
-// their digit or navigation keysym as Num Lock stands.
+// their digit or navigation keysym as Num Lock and Shift stand.
 class wayland_session {
 public:
     // Starts the compositor; problem() tells what is missing when it cannot.
@@ -45,8 +45,5 @@ private:
     pid_t compositor_ = -1;
     pid_t emulator_ = -1;
 };
-
-// wtype's arguments for keys named as xdotool names them (see above).
-std::vector<std::string> wtype_arguments(const std::string& keys);
 
 }  // namespace testing_support

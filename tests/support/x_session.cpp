@@ -5,13 +5,9 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <sstream>
 #include <sys/wait.h>
-#include <termios.h>
-#include <thread>
 #include <unistd.h>
 
 namespace testing_support {
@@ -156,22 +152,19 @@ bool x_session::start(std::vector<std::string> emulator, const std::string& comm
         return false;
     static int started = 0;
     std::string title = "payroll-test-" + std::to_string(::getpid()) + "-" + std::to_string(++started);
+    const std::string placeholder = "{title}";
     for (std::string& word : emulator)
-        if (std::size_t at = word.find("{title}"); at != std::string::npos)
-            word.replace(at, 7, title);
+        if (std::size_t at = word.find(placeholder); at != std::string::npos)
+            word.replace(at, placeholder.size(), title);
+    terminal_ = "";
     std::string terminal_file = scratch_ + "/terminal";
-    ::unlink(terminal_file.c_str());
-    terminal_.clear();
-    emulator.insert(emulator.end(), {"sh", "-c", after_handshake(terminal_file, command)});
-    if (!start_window(emulator, title))
+    if (!start_window(with_handshake(emulator, terminal_file, command), title))
         return false;
-    if (!wait_for_file_text(terminal_file, "\n", 60000)) {
+    terminal_ = terminal_named_in(terminal_file);
+    if (terminal_.empty()) {
         problem_ = "the terminal emulator did not answer the device attributes query";
         return false;
     }
-    std::string name = file_text(terminal_file);
-    terminal_ = name.substr(0, name.find('\n'));
-    ::unlink(terminal_file.c_str());
     return true;
 }
 
@@ -227,26 +220,17 @@ void x_session::type(const std::string& text)
     tool({"xdotool", "type", "--delay", "30", "--", text});
 }
 
+// The emulator's whole process group, so that a session bus or a window
+// manager started with it goes too; and the emulator itself, in case it is
+// closed before it has made its group.
 void x_session::close_terminal()
 {
     if (emulator_ > 0) {
+        ::kill(-emulator_, SIGTERM);
         ::kill(emulator_, SIGTERM);
         ::waitpid(emulator_, nullptr, 0);
         emulator_ = -1;
     }
-}
-
-std::string file_text(const std::string& path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-bool wait_for_file_text(const std::string& path, const std::string& text, int timeout_ms)
-{
-    return poll_until([&] { return file_text(path).find(text) != std::string::npos; }, timeout_ms, 20);
 }
 
 }  // namespace testing_support

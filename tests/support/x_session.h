@@ -5,6 +5,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/emulator_terminal.h"
+
 namespace testing_support {
 
 // A virtual X display (Xvfb) with a terminal emulator on it, and real key
@@ -57,10 +59,5 @@ private:
 // How long the virtual display may take to come up, all attempts together;
 // the tests' own time limit is set well beyond it.
 inline constexpr int display_start_ms = 120000;
-
-// Reads a whole file; empty when it does not exist (yet).
-std::string file_text(const std::string& path);
-// Waits until the file holds `text`; false when it does not within the time.
-bool wait_for_file_text(const std::string& path, const std::string& text, int timeout_ms = 10000);
 
 }  // namespace testing_support
