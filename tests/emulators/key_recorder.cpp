@@ -3,7 +3,8 @@
 // own, no key reports are asked for: what a terminal sends for each key
 // in its plain mode. With --reports, the program's own query round asks
 // first, and whatever key reports it finds are switched on as the key
-// wait switches them; their name (as keycodes shows it) goes to FILE.reports.
+// wait switches them; their name goes to FILE.reports: kitty_protocol,
+// modified_keys or plain.
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -20,9 +21,9 @@
 namespace {
 
 // The recorder's terminal, already in the key mode, for the query round.
-class recorded_terminal final : public terminal::terminal_port {
+class recorder_terminal final : public terminal::terminal_port {
 public:
-    explicit recorded_terminal(int tty) : tty_(tty) {}
+    explicit recorder_terminal(int tty) : tty_(tty) {}
     arrival read(terminal::wait_bytes& into, int timeout_ms) override
     {
         unsigned char chunk[4096];
@@ -51,7 +52,7 @@ private:
 const char* name_of(terminal::key_reports reports)
 {
     switch (reports) {
-    case terminal::key_reports::kitty: return "kitty";
+    case terminal::key_reports::kitty: return "kitty_protocol";
     case terminal::key_reports::modified_keys: return "modified_keys";
     default: return "plain";
     }
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
     if (reports) {
         // The answers stay in `answers`: only the keys pressed after them
         // are recorded.
-        recorded_terminal port(tty);
+        recorder_terminal port(tty);
         terminal::wait_bytes answers;
         terminal::report_switches found = terminal::ask_for_key_reports(port, answers, {mode.c_cc[VERASE]});
         port.switch_key_reports(found.on.c_str(), found.off.c_str());

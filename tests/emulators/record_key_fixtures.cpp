@@ -43,23 +43,25 @@ bool wait_for_marker(const std::string& raw, std::size_t taken, const std::strin
         3000, 10);
 }
 
-// Records in `x` (an X or a Wayland session) into `raw`, a file in a
-// directory the emulator's programs may write to.
+// Records in `display` (an X or a Wayland session) into `raw`, a file in a
+// directory the emulator's programs may write to. The fixture replaces
+// `file` only once it is whole.
 template <typename session>
-int record(session& x, const std::string& terminal, const std::vector<std::string>& emulator,
+int record(session& display, const std::string& terminal, const std::vector<std::string>& emulator,
            const std::string& recorder, const std::string& raw, const char* file, bool reports)
 {
-    if (!x.problem().empty()) {
-        std::fprintf(stderr, "%s\n", x.problem().c_str());
+    if (!display.problem().empty()) {
+        std::fprintf(stderr, "%s\n", display.problem().c_str());
         return 1;
     }
-    if (!x.start(emulator, recorder + " " + raw + (reports ? " --reports" : ""))) {
-        std::fprintf(stderr, "%s\n", x.problem().c_str());
+    if (!display.start(emulator, recorder + " " + raw + (reports ? " --reports" : ""))) {
+        std::fprintf(stderr, "%s\n", display.problem().c_str());
         return 1;
     }
     // The kitty protocol reports z too as an escape sequence.
     std::string marker = "z";
-    std::ofstream fixture(file);
+    const std::string partial = std::string(file) + ".partial";
+    std::ofstream fixture(partial);
     fixture << "# What " << terminal << " sends for each key, pressed for real: the keys as xdotool names\n"
             << "# them, a tab, the bytes in hexadecimal (none: the terminal sends nothing), and a\n"
             << "# third column when the terminal takes the key for itself, or when its bytes read\n"
@@ -75,7 +77,7 @@ int record(session& x, const std::string& terminal, const std::vector<std::strin
             std::fprintf(stderr, "%s has no key reports the key wait switches on\n", terminal.c_str());
             return 1;
         }
-        if (found == "kitty")
+        if (found == "kitty_protocol")
             marker = "\x1b[122u";
         fixture << "# Its key reports are switched on, as the key wait switches them: " << found << ".\n";
     }
@@ -90,18 +92,18 @@ int record(session& x, const std::string& terminal, const std::vector<std::strin
             fixture << c.keys << "\t\ttaken by the terminal: its " << (prefix == "ctrl+6" ? "escape" : "prefix") << " key\n";
             continue;
         }
-        if (!x.wait_for_key_wait()) {
+        if (!display.wait_for_key_wait()) {
             std::fprintf(stderr, "the recorder does not wait\n");
             return 1;
         }
-        x.press(c.keys);
-        x.press("z");
+        display.press(c.keys);
+        display.press("z");
         std::string bytes;
         if (!wait_for_marker(raw, taken, marker, bytes)) {
             // The terminal took the key for itself (a menu, a shortcut):
             // Escape gives the keyboard back to the recorder.
-            x.press("Escape");
-            x.press("z");
+            display.press("Escape");
+            display.press("z");
             if (!wait_for_marker(raw, taken, marker, bytes)) {
                 std::fprintf(stderr, "the marker never came after %s\n", c.keys);
                 return 1;
@@ -117,7 +119,12 @@ int record(session& x, const std::string& terminal, const std::vector<std::strin
             return 1;
         }
     }
-    x.close_terminal();
+    display.close_terminal();
+    fixture.close();
+    if (!fixture || std::rename(partial.c_str(), file) != 0) {
+        std::fprintf(stderr, "could not write %s\n", file);
+        return 1;
+    }
     return 0;
 }
 

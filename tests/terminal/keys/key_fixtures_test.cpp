@@ -4,7 +4,10 @@
 // sends the same bytes for several keys, the code of one of them. The
 // fixtures in kitty_protocol and modified_keys were recorded with those
 // key reports switched on, as the key wait switches them: there every key
-// must give its own code, with no ambiguity allowed.
+// must give its own code, with no ambiguity allowed. tmux with its
+// extended-keys option has its reports switched on too, but stays with the
+// others: it asks its own terminal only for the first level of modified
+// keys, so Ctrl with some digits still sends control characters.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -132,12 +135,23 @@ std::vector<std::filesystem::path> fixtures()
     return paths;
 }
 
-// The key reports a fixture was recorded with: the name of its directory,
-// or plain.
+// The key reports a fixture was recorded with, as its header names them.
 std::string reports_of(const std::filesystem::path& fixture)
 {
+    const std::string said = "# Its key reports are switched on, as the key wait switches them: ";
+    std::ifstream file(fixture);
+    for (std::string line; std::getline(file, line) && line.starts_with("#");)
+        if (line.starts_with(said))
+            return line.substr(said.size(), line.size() - said.size() - 1);
+    return "plain";
+}
+
+// The fixtures where every key must give its own code: those in the
+// directory named for their reports.
+bool tells_every_key_apart(const std::filesystem::path& fixture)
+{
     std::string directory = fixture.parent_path().filename().string();
-    return directory == "kitty_protocol" || directory == "modified_keys" ? directory : "plain";
+    return directory == "kitty_protocol" || directory == "modified_keys";
 }
 
 class recorded : public ::testing::TestWithParam<std::filesystem::path> {};
@@ -150,7 +164,10 @@ TEST_P(recorded, keys_give_the_codes_of_the_table)
     std::vector<recorded_key> keys = read_fixture(GetParam());
     ASSERT_FALSE(keys.empty());
 
-    const bool reports = reports_of(GetParam()) != "plain";
+    const bool strict = tells_every_key_apart(GetParam());
+    if (strict) {
+        ASSERT_EQ(GetParam().parent_path().filename().string(), reports_of(GetParam())) << "recorded with other reports";
+    }
     terminal::decoder_setup setup{0x7f, reports_of(GetParam()) == "kitty_protocol"};
     std::map<std::string, std::set<std::string>> codes_of_bytes;  // what the keys sending them should give
     for (const recorded_key& k : keys) {
@@ -165,7 +182,7 @@ TEST_P(recorded, keys_give_the_codes_of_the_table)
             continue;  // the terminal sends nothing for it, or keeps the key for itself
         std::string got = shown(k.bytes, setup);
         std::set<std::string> allowed = {expected[k.keys]};
-        if (!reports) {
+        if (!strict) {
             allowed = codes_of_bytes[k.bytes];
             if (sent_by_a_character_key(k.bytes))
                 allowed.insert(code_of_the_character_key(k.bytes));
@@ -187,7 +204,7 @@ TEST_P(recorded, keys_give_the_codes_of_the_table)
 // xfce4_terminal, and kitty with its protocol kitty_with_kitty_protocol.
 INSTANTIATE_TEST_SUITE_P(terminals, recorded, ::testing::ValuesIn(fixtures()), [](const auto& info) {
     std::string name = info.param.stem().string();
-    if (reports_of(info.param) != "plain")
+    if (tells_every_key_apart(info.param))
         name += "_with_" + reports_of(info.param);
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
