@@ -307,7 +307,7 @@ decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& se
     // Terminology's Alt with F1 to F4: xterm's older ESC O 3 P with a stray
     // [ before the O. Anything else after ESC [ O is the report of a lost
     // focus, and what follows it is read on its own.
-    if (bytes.size() >= 4 && bytes[2] == 'O' && bytes[3] >= '0' && bytes[3] <= '9') {
+    if (bytes.size() >= 4 && bytes[2] == 'O' && bytes[3] == '3') {
         decoded old_form = decode_ss3(bytes.subspan(1));
         if (old_form.kind == decoded::need_more)
             return old_form;
@@ -315,6 +315,7 @@ decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& se
             old_form.length += 1;
             return old_form;
         }
+        return skip(3);
     }
 
     std::size_t end = 2;

@@ -269,15 +269,17 @@ TEST(decoder, waits_for_the_rest_of_a_sequence_while_more_may_come)
         EXPECT_EQ(-2, decode_codes(start, true).first) << start;
 }
 
-// ESC [ O followed by a digit is Terminology's Alt+F1 to Alt+F4 only when
-// an F key's final byte ends it: otherwise it is a lost-focus report, and the
-// digit after it is typed.
-TEST(decoder, keeps_the_digit_after_a_lost_focus_report)
+// ESC [ O 3 is Terminology's Alt with an F key only when an F key's final
+// byte ends it: otherwise it is a lost-focus report, and what follows it is
+// read on its own.
+TEST(decoder, keeps_what_follows_a_lost_focus_report)
 {
-    const std::string bytes = "\x1b[O5\r";
-    decoded report = decode(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), true, {del});
-    EXPECT_EQ(decoded::skip, report.kind);
-    EXPECT_EQ(3u, report.length);
+    for (const std::string bytes : {"\x1b[O5\r", "\x1b[O3A", "\x1b[O3\r"}) {
+        decoded report = decode(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), true,
+                                {del});
+        EXPECT_EQ(decoded::skip, report.kind) << bytes;
+        EXPECT_EQ(3u, report.length) << bytes;
+    }
 }
 
 TEST(decoder, takes_what_the_quiet_terminal_left_as_escape_or_alt)
