@@ -1,8 +1,10 @@
 #include "support/emulator_terminal.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -45,6 +47,18 @@ bool wait_for_key_wait(const std::string& terminal, int timeout_ms)
         timeout_ms);
     ::close(tty);
     return waiting;
+}
+
+// The leader itself too, in case it is ended before it has made its group.
+void end_process_group(pid_t leader)
+{
+    ::kill(-leader, SIGTERM);
+    ::kill(leader, SIGTERM);
+    if (!poll_until([&] { return ::waitpid(leader, nullptr, WNOHANG) == leader; }, 5000, 20)) {
+        ::kill(-leader, SIGKILL);
+        ::kill(leader, SIGKILL);
+        ::waitpid(leader, nullptr, 0);
+    }
 }
 
 std::string file_text(const std::string& path)

@@ -133,10 +133,8 @@ wayland_session::wayland_session()
 wayland_session::~wayland_session()
 {
     close_terminal();
-    if (compositor_ > 0) {
-        ::kill(-compositor_, SIGTERM);
-        ::waitpid(compositor_, nullptr, 0);
-    }
+    if (compositor_ > 0)
+        end_process_group(compositor_);
     if (!runtime_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(runtime_, ignored);
@@ -196,15 +194,14 @@ void wayland_session::press(const std::string& keys)
     std::vector<std::string> argv = {"wtype", "-s", "150"};
     for (const std::string& arg : wtype_arguments(keys))
         argv.push_back(arg);
-    pid_t child = run_as_user(argv);
-    ::waitpid(child, nullptr, 0);
+    if (pid_t child = run_as_user(argv); child > 0)
+        ::waitpid(child, nullptr, 0);
 }
 
 void wayland_session::close_terminal()
 {
     if (emulator_ > 0) {
-        ::kill(-emulator_, SIGTERM);
-        ::waitpid(emulator_, nullptr, 0);
+        end_process_group(emulator_);
         emulator_ = -1;
     }
 }

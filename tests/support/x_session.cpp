@@ -220,15 +220,10 @@ void x_session::type(const std::string& text)
     tool({"xdotool", "type", "--delay", "30", "--", text});
 }
 
-// The emulator's whole process group, so that a session bus or a window
-// manager started with it goes too; and the emulator itself, in case it is
-// closed before it has made its group.
 void x_session::close_terminal()
 {
     if (emulator_ > 0) {
-        ::kill(-emulator_, SIGTERM);
-        ::kill(emulator_, SIGTERM);
-        ::waitpid(emulator_, nullptr, 0);
+        end_process_group(emulator_);
         emulator_ = -1;
     }
 }
