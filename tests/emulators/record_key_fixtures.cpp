@@ -62,6 +62,11 @@ int record(session& display, const std::string& terminal, const std::vector<std:
     std::string marker = "z";
     const std::string partial = std::string(file) + ".partial";
     std::ofstream fixture(partial);
+    // Removes the partial fixture on every way out but the rename.
+    struct removal {
+        const std::string& path;
+        ~removal() { std::remove(path.c_str()); }
+    } partial_removal{partial};
     fixture << "# What " << terminal << " sends for each key, pressed for real: the keys as xdotool names\n"
             << "# them, a tab, the bytes in hexadecimal (none: the terminal sends nothing), and a\n"
             << "# third column when the terminal takes the key for itself, or when its bytes read\n"
