@@ -1,5 +1,6 @@
 #include "support/run.h"
 
+#include "support/exec.h"
 #include "support/polling.h"
 
 #include <csignal>
@@ -70,12 +71,7 @@ outcome run(std::vector<std::string> argv, const std::string& input, const char*
             ::dup2(out, STDOUT_FILENO);
         }
         ::dup2(err, STDERR_FILENO);
-        std::vector<char*> args;
-        for (std::string& word : argv)
-            args.push_back(word.data());
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
+        exec_words(argv);
     }
     ::close(in);
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "support/emulator_terminal.h"
+#include "support/exec.h"
 #include "support/polling.h"
 
 namespace testing_support {
@@ -153,12 +154,7 @@ pid_t wayland_session::run_as_user(std::vector<std::string> argv)
     pid_t child = ::fork();
     if (child == 0) {
         ::setpgid(0, 0);
-        std::vector<char*> args;
-        for (std::string& w : words)
-            args.push_back(w.data());
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
+        exec_words(words);
     }
     ::setpgid(child, child);
     return child;

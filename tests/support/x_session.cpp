@@ -1,6 +1,7 @@
 #include "support/x_session.h"
 
 #include "support/emulator_terminal.h"
+#include "support/exec.h"
 #include "support/polling.h"
 
 #include <chrono>
@@ -13,15 +14,6 @@
 namespace testing_support {
 
 namespace {
-
-std::vector<char*> argv_of(std::vector<std::string>& words)
-{
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    return argv;
-}
 
 bool installed(const char* program)
 {
@@ -129,9 +121,7 @@ bool x_session::tool(std::vector<std::string> argv, std::string* output)
         ::dup2(out[1], STDOUT_FILENO);
         ::close(out[0]);
         ::close(out[1]);
-        auto args = argv_of(argv);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
+        exec_words(argv);
     }
     ::close(out[1]);
     std::string text;
@@ -176,9 +166,7 @@ bool x_session::start_window(std::vector<std::string> argv, const std::string& w
     if (emulator_ == 0) {
         ::setenv("DISPLAY", display_.c_str(), 1);
         ::setsid();
-        auto args = argv_of(argv);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
+        exec_words(argv);
     }
     // A program that starts slowly (a first wine start prepares its prefix)
     // is waited for, not raced.
