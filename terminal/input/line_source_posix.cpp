@@ -1,10 +1,12 @@
 #include "terminal/input/line_source.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "terminal/input/waiting_read_posix.h"
+#include "terminal/ready_posix.h"
 
 namespace terminal {
 
@@ -14,9 +16,11 @@ long read_input(int fd, unsigned char* bytes, std::size_t size)
 {
     for (;;) {
         ssize_t got = ::read(fd, bytes, size);
-        if (got < 0 && errno == EINTR)
+        if (got >= 0)
+            return static_cast<long>(got);
+        if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLIN)))
             continue;
-        return got < 0 ? -1 : static_cast<long>(got);
+        return -1;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "terminal/ready_posix.h"
+
 namespace terminal {
 
 waiting_read read_when_ready(int fd, unsigned char* into, std::size_t size, int timeout_ms, const sigset_t* mask)
@@ -17,7 +19,7 @@ waiting_read read_when_ready(int fd, unsigned char* into, std::size_t size, int 
         return {waiting_read::quiet, 0};
     // A hang-up still lets what was sent before it be read.
     ssize_t got = ::read(fd, into, size);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN))
+    if (got < 0 && (errno == EINTR || would_block(errno)))
         return {waiting_read::interrupted, 0};
     if (got < 0)
         return {waiting_read::failed, 0};

@@ -1,7 +1,10 @@
 #include "terminal/output/output.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <unistd.h>
+
+#include "terminal/ready_posix.h"
 
 namespace terminal {
 
@@ -10,6 +13,10 @@ bool write_fully(int fd, const char* bytes, std::size_t size)
     while (size > 0) {
         ssize_t written = ::write(fd, bytes, size);
         if (written < 0 && errno == EINTR)
+            continue;
+        // A terminal read slowly (a slow link, output paused with Ctrl+S)
+        // takes the rest once it has room.
+        if (written < 0 && would_block(errno) && wait_until_ready(fd, POLLOUT))
             continue;
         if (written <= 0)
             return false;

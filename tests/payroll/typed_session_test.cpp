@@ -248,4 +248,35 @@ TEST(typed_session, a_paste_past_the_full_table_is_thrown_away_and_the_key_waits
     EXPECT_EQ(0u, occurrences(tty.screen(), not_a_number));
 }
 
+// A terminal that a program before left non-blocking: each prompt waits for
+// what the operator types, a refusal throws away what was typed ahead as
+// anywhere, and with the terminal's output paused (Ctrl+S) the statements
+// wait until it is resumed, nothing lost.
+TEST(typed_session, a_terminal_left_non_blocking_waits_for_the_operator_and_the_screen)
+{
+    testing_support::job_options left_non_blocking;
+    left_non_blocking.nonblocking = true;
+    pty_session tty(PAYROLL_PROGRAM, testing_support::plain_terminal, left_non_blocking);
+    ASSERT_TRUE(tty.wait_for(first_code));
+    ASSERT_TRUE(tty.wait_reading_input()) << tty.screen();
+    tty.type("1\r");
+    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));
+    ASSERT_TRUE(tty.wait_reading_input()) << tty.screen();
+    tty.type("Ana\r2000 x 0\r");
+    ASSERT_TRUE(tty.wait_for(not_a_number)) << tty.screen();
+    ASSERT_TRUE(tty.wait_reading_input(10000)) << tty.screen();
+    tty.type("0 0 0 0 0\r");
+    ASSERT_TRUE(tty.wait_for(next_code)) << tty.screen();
+    ASSERT_TRUE(tty.wait_reading_input()) << tty.screen();
+    tty.pause_output();
+    tty.type("-1\r");
+    EXPECT_TRUE(tty.quiet_for(300)) << "shown while paused: " << tty.screen();
+    tty.resume_output();
+    ASSERT_TRUE(tty.wait_for(ana_statement)) << tty.screen();
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.type("\r");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_EQ(1u, occurrences(tty.screen(), not_a_number)) << tty.screen();
+}
+
 }  // namespace

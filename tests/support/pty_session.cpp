@@ -53,6 +53,8 @@ void wake(int) {}
         }
         for (int fd = 3; fd < 256; fd++)
             ::close(fd);
+        if (how.nonblocking)
+            ::fcntl(STDERR_FILENO, F_SETFL, ::fcntl(STDERR_FILENO, F_GETFL) | O_NONBLOCK);
         sigprocmask(SIG_SETMASK, &others, nullptr);
         for (int sig : {SIGTTOU, SIGCHLD})
             ::signal(sig, SIG_DFL);
@@ -393,17 +395,40 @@ bool pty_session::in_the_foreground() const
 
 bool pty_session::wait_reading_input(int timeout_ms)
 {
-    // The system call it is in, and its first argument: read, on
-    // descriptor 0.
-    const std::string reading = std::to_string(SYS_read) + " 0x0 ";
-    return poll_until(
-        [&] {
-            std::ifstream call("/proc/" + std::to_string(program_) + "/syscall");
-            std::string line;
-            std::getline(call, line);
-            return line.compare(0, reading.size(), reading) == 0;
-        },
-        timeout_ms, 2);
+    // The system call it is in, and its arguments: read, on descriptor 0;
+    // or, on a terminal left non-blocking, poll for input on descriptor 0
+    // alone, without a timeout, its one pollfd read from the program's
+    // memory.
+    const std::string process = "/proc/" + std::to_string(program_);
+    auto waits_to_read = [&] {
+        std::ifstream call(process + "/syscall");
+        long number = -1;
+        unsigned long long first = 0, second = 0, third = 0;
+        call >> number >> std::hex >> first >> second >> third;
+        if (!call)
+            return false;
+        if (number == SYS_read)
+            return first == 0;
+        if (number != SYS_poll || second != 1 || static_cast<int>(third) != -1)
+            return false;
+        pollfd asked{};
+        int memory = ::open((process + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+        bool read = memory >= 0 && ::pread(memory, &asked, sizeof asked, static_cast<off_t>(first)) == sizeof asked;
+        if (memory >= 0)
+            ::close(memory);
+        return read && asked.fd == 0 && (asked.events & POLLIN) != 0;
+    };
+    return poll_until(waits_to_read, timeout_ms, 2);
+}
+
+void pty_session::pause_output()
+{
+    ::tcflow(slave_, TCOOFF);
+}
+
+void pty_session::resume_output()
+{
+    ::tcflow(slave_, TCOON);
 }
 
 bool pty_session::wait_stopped(int timeout_ms)

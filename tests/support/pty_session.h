@@ -74,6 +74,10 @@ struct job_options {
     const char* script = nullptr;
     // The terminal's line mode takes UTF-8 characters whole (IUTF8).
     bool utf8 = false;
+    // The terminal is left non-blocking (O_NONBLOCK on the open file
+    // description the job's standard input, output and error share), as a
+    // program that ran before at the same terminal may leave it.
+    bool nonblocking = false;
 };
 
 // More than any session of the tests shows.
@@ -128,6 +132,10 @@ public:
     void background();
     // The job is the terminal's foreground process group.
     bool in_the_foreground() const;
+    // The terminal stops showing what the program writes, and starts again,
+    // as Ctrl+S and Ctrl+Q do: the program's writes wait meanwhile.
+    void pause_output();
+    void resume_output();
 
 private:
     void read_all();
