@@ -2,6 +2,7 @@
 #include "payroll/print_report.h"
 #include "payroll/read_employees.h"
 #include "terminal/command_line.h"
+#include "terminal/input/line_source.h"
 #include "terminal/keys/key_wait.h"
 
 namespace {
@@ -25,7 +26,7 @@ constexpr terminal::program_text about{
 //
 // Exit status: 0 when every answer was taken, 1 when something typed was
 // lost (see read_employees), 2 when standard output failed or the command
-// line was refused.
+// line was refused, 3 when standard input could not be read.
 int main(int argc, char** argv)
 {
     if (int status = terminal::answer_command_line(argc, argv, about); status >= 0)
@@ -45,5 +46,7 @@ int main(int argc, char** argv)
         if (cod < 48)
             cod = -1;
     } while (cod >= 0);
+    if (terminal::input.failed())
+        return terminal::input_failed_status;
     return kept ? 0 : 1;
 }

@@ -35,15 +35,23 @@ reply ask_name(const char* prompt, char (&nome)[sizeof dadfunc::nome])
     return got;
 }
 
-bool read_fields(dadfunc& f)
+// The answers of one employee, in order, up to the first not taken.
+reply read_fields(dadfunc& f)
 {
-    return ask_name("\nNome do funcionario:\t", f.nome) == reply::accepted
-        && ask("\nSalario:\t", f.sal) == reply::accepted
-        && ask("\nHoras extras diurnas:\t", f.hed) == reply::accepted
-        && ask("\nHoras extras noturnas:\t", f.hen) == reply::accepted
-        && ask("\nNumero de dapendentes:\t", f.dp) == reply::accepted
-        && ask("\nNumero de faltas:\t", f.fal) == reply::accepted
-        && ask("\nvalor dos vales:\t", f.val) == reply::accepted;
+    reply got = ask_name("\nNome do funcionario:\t", f.nome);
+    if (got == reply::accepted)
+        got = ask("\nSalario:\t", f.sal);
+    if (got == reply::accepted)
+        got = ask("\nHoras extras diurnas:\t", f.hed);
+    if (got == reply::accepted)
+        got = ask("\nHoras extras noturnas:\t", f.hen);
+    if (got == reply::accepted)
+        got = ask("\nNumero de dapendentes:\t", f.dp);
+    if (got == reply::accepted)
+        got = ask("\nNumero de faltas:\t", f.fal);
+    if (got == reply::accepted)
+        got = ask("\nvalor dos vales:\t", f.val);
+    return got;
 }
 
 }  // namespace
@@ -59,8 +67,12 @@ bool read_employees(dadfunc (&fcn)[nf], int& i, int& n, int& cod)
             kept = false;
             break;
         }
-        if (!read_fields(fcn[i])) {
-            terminal::tell_operator("payroll: funcionario incompleto descartado: a entrada terminou antes dos seus dados.");
+        got = read_fields(fcn[i]);
+        if (got != reply::accepted) {
+            terminal::tell_operator(
+                got == reply::refused
+                    ? "payroll: funcionario incompleto descartado: a entrada terminou na resposta recusada."
+                    : "payroll: funcionario incompleto descartado: a entrada terminou antes dos seus dados.");
             kept = false;
             break;
         }

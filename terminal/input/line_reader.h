@@ -12,7 +12,8 @@ class line_source;
 // bytes and a terminating zero byte), spaces kept, line end (LF or CR LF)
 // dropped. Whatever the number reader left of its line stays for its next
 // number. A line too long for the field is refused, never cut short or
-// written past it; at a terminal what was typed ahead goes with it. At the end of
+// written past it, and so is a line holding a zero byte, where the text
+// would end; at a terminal what was typed ahead goes with it. At the end of
 // input the field is left as it was.
 reply read_line(line_source& source, char* field, std::size_t capacity);
 

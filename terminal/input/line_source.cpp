@@ -1,5 +1,7 @@
 #include "terminal/input/line_source.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "terminal/output/output.h"
@@ -25,21 +27,58 @@ bool line_source::fill()
         got = static_cast<long>(read.size());
         handed_on_.pop_front();
     } else {
-        got = read_input(fd_, chunk_.data(), chunk_.size());
+        got = at_input_start_ ? read_first() : read_input(fd_, chunk_.data(), chunk_.size());
+    }
+    if (got < 0) {
+        // Not the end of the input: what the operator or the script meant
+        // to give is lost, and a script's caller must be able to tell.
+        char text[200];
+        std::snprintf(text, sizeof text, "payroll: nao foi possivel ler a entrada: %s; a entrada termina aqui.",
+                      std::strerror(errno));
+        tell_operator(text);
+        end();
+        failed_ = true;
+        return false;
     }
     if (got == 0 && interactive()) {
         end_key_ = true;
         return false;
     }
-    if (got <= 0) {
-        // The end of a file, or an input that can no longer be read:
-        // nothing more will come.
+    if (got == 0) {
         ended_ = true;
         return false;
     }
     next_ = 0;
     size_ = static_cast<std::size_t>(got);
     return true;
+}
+
+// The first read of the input. A UTF-8 byte order mark that an editor put
+// at the start of a file (Notepad did, many Windows tools still do) is no
+// part of the first answer; a pipe may give its three bytes in more than one
+// read.
+long line_source::read_first()
+{
+    static constexpr unsigned char mark[] = {0xef, 0xbb, 0xbf};
+    long got = read_input(fd_, chunk_.data(), chunk_.size());
+    if (got <= 0)
+        return got;
+    at_input_start_ = false;
+    auto size = static_cast<std::size_t>(got);
+    while (size < sizeof mark && std::memcmp(chunk_.data(), mark, size) == 0) {
+        // An end or an error here is met again by the next read.
+        long more = read_input(fd_, chunk_.data() + size, chunk_.size() - size);
+        if (more <= 0)
+            break;
+        size += static_cast<std::size_t>(more);
+    }
+    if (size < sizeof mark || std::memcmp(chunk_.data(), mark, sizeof mark) != 0)
+        return static_cast<long>(size);
+    size -= sizeof mark;
+    if (size == 0)
+        return read_input(fd_, chunk_.data(), chunk_.size());
+    std::memmove(chunk_.data(), chunk_.data() + sizeof mark, size);
+    return static_cast<long>(size);
 }
 
 int line_source::peek(reader who)
@@ -70,18 +109,30 @@ long line_source::line_number(reader who) const
     return who == reader::numbers && set_aside_next_ < set_aside_.size() ? set_aside_line_ : line_;
 }
 
-void line_source::set_aside_rest_of_line()
+bool line_source::set_aside_rest_of_line()
 {
     if (set_aside_next_ < set_aside_.size() || at_line_start_)
-        return;
+        return true;
     set_aside_.clear();
     set_aside_next_ = 0;
     set_aside_line_ = line_;
-    for (int byte = get(reader::lines); byte != end_of_input; byte = get(reader::lines)) {
-        set_aside_ += static_cast<char>(byte);
-        if (byte == '\n')
-            break;
+    bool kept = true;
+    for (int byte = get(reader::lines); byte != end_of_input && byte != '\n'; byte = get(reader::lines)) {
+        // White space only parts the numbers, however much of it there is.
+        if (is_space(byte) && !set_aside_.empty() && set_aside_.back() == ' ')
+            continue;
+        if (set_aside_.size() == set_aside_capacity)
+            kept = false;
+        else
+            set_aside_ += is_space(byte) ? ' ' : static_cast<char>(byte);
     }
+    if (!kept) {
+        set_aside_.clear();
+        return false;
+    }
+    if (at_line_start_)
+        set_aside_ += '\n';
+    return true;
 }
 
 void line_source::begin_answer()
@@ -121,6 +172,8 @@ void line_source::end()
     ended_ = true;
     next_ = size_ = 0;
     handed_on_.clear();
+    set_aside_.clear();
+    set_aside_next_ = 0;
 }
 
 bool line_source::interactive()

@@ -9,15 +9,22 @@ namespace terminal {
 
 inline constexpr int end_of_input = -1;
 
+// What parts the numbers on a line; a line end among it.
+inline bool is_space(int byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
+}
+
 // An input (standard input for the program), the one input both the number
 // reader and the line reader take their lines from. Bytes are read only when
 // a reader needs the next one, so a reader that stops inside a line never
-// waits for the line after it.
+// waits for the line after it. What it keeps is bounded, however long a line.
 //
 // A script that has ended (the end of a file or pipe, a read error, or a
 // refused answer) stays ended. At a terminal the end-of-input key ends only
 // the answer being read: the next answer reads the terminal again, since the
-// operator is still there.
+// operator is still there. A read error ends the input at a terminal too,
+// and is told on standard error once.
 class line_source {
 public:
     explicit line_source(int fd) : fd_(fd) {}
@@ -30,8 +37,10 @@ public:
     int peek(reader who);
     int get(reader who);
     // The line reader is about to take a fresh line: what is left of the
-    // current one is set aside for the numbers.
-    void set_aside_rest_of_line();
+    // current one is set aside for the numbers, each run of white space in
+    // it as one space. False when the rest holds more than
+    // `set_aside_capacity` bytes even so: it is then consumed, not kept.
+    bool set_aside_rest_of_line();
     // A reader starts on a new answer: an end-of-input key typed for an
     // earlier answer at the terminal is behind it.
     void begin_answer();
@@ -56,9 +65,16 @@ public:
     // otherwise it is a script.
     bool interactive();
     void end();
+    // The input ended because it could not be read.
+    bool failed() const { return failed_; }
+
+    // More than the words after a number on one line that any script
+    // gives the later prompts.
+    static constexpr std::size_t set_aside_capacity = 65536;
 
 private:
     bool fill();
+    long read_first();
 
     int fd_;
     // What was read and not taken: one read of the input, or one handed on.
@@ -67,11 +83,13 @@ private:
     std::size_t next_ = 0;
     std::size_t size_ = 0;
     bool ended_ = false;        // for good
+    bool failed_ = false;       // ended by a read error
     bool end_key_ = false;      // the end-of-input key, until the next answer
     bool discarding_ = false;   // until the terminal is quiet
+    bool at_input_start_ = true;  // nothing has been read yet
     bool at_line_start_ = true;
     long line_ = 1;
-    std::string set_aside_;  // a whole line, its line end included
+    std::string set_aside_;  // the rest of a line, its line end included
     std::size_t set_aside_next_ = 0;
     long set_aside_line_ = 0;
     int interactive_ = -1;  // unknown until asked
@@ -82,8 +100,9 @@ inline constexpr int standard_input = 0;
 extern line_source input;
 
 // What the line source needs of its input, on each platform.
-// Reads at most `size` bytes: how many came, 0 at the end of the input or
-// the end-of-input key at a terminal, -1 when it cannot be read.
+// Reads at most `size` bytes, waiting as long as it takes: how many came, 0
+// at the end of the input or the end-of-input key at a terminal, -1 when it
+// cannot be read (errno says why).
 long read_input(int fd, unsigned char* bytes, std::size_t size);
 bool input_is_terminal(int fd);
 // Throws away what was typed at the terminal and not read yet.
@@ -97,5 +116,8 @@ void discard_terminal_input_until_quiet(int fd, int ms);
 // trip apart (under 300 ms even between continents), and shorter than anyone
 // takes to read a message and start typing the answer again.
 inline constexpr int quiet_after_discard_ms = 400;
+
+// Exit status when standard input could not be read.
+inline constexpr int input_failed_status = 3;
 
 }  // namespace terminal

@@ -1,5 +1,6 @@
 #include "terminal/input/line_source.h"
 
+#include <cerrno>
 #include <windows.h>
 
 #include "terminal/output/console_windows.h"
@@ -22,8 +23,12 @@ long read_input(int fd, unsigned char* bytes, std::size_t size)
     HANDLE in = handle_of(fd);
     DWORD got = 0;
     DWORD wanted = size > 0x10000000 ? 0x10000000 : static_cast<DWORD>(size);
-    if (!::ReadFile(in, bytes, wanted, &got, nullptr))
-        return ::GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+    if (!::ReadFile(in, bytes, wanted, &got, nullptr)) {
+        if (::GetLastError() == ERROR_BROKEN_PIPE)
+            return 0;
+        errno = EIO;
+        return -1;
+    }
     // Ctrl+Z typed first on a console line is the console's end-of-input key.
     if (got > 0 && bytes[0] == 0x1a && is_console(in))
         return 0;

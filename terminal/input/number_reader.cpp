@@ -1,11 +1,10 @@
 #include "terminal/input/number_reader.h"
 
-#include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <optional>
 
+#include "terminal/input/decimal.h"
 #include "terminal/input/line_source.h"
 
 namespace terminal {
@@ -13,11 +12,6 @@ namespace terminal {
 number_reader cin{input};
 
 namespace {
-
-bool is_space(int byte)
-{
-    return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
-}
 
 bool is_decimal(int byte)
 {
@@ -130,43 +124,43 @@ reply number_reader::read(double& target)
         return reply::ended;
     long line = source_->line_number(line_source::reader::numbers);
 
-    digits_.clear();
-    if (peek() == '+' || peek() == '-')
-        digits_ += static_cast<char>(get());
+    decimal number;
+    if (peek() == '+' || peek() == '-') {
+        if (get() == '-')
+            number.negate();
+    }
     bool mantissa = false;
     while (is_decimal(peek())) {
-        digits_ += static_cast<char>(get());
+        number.integer_digit(static_cast<char>(get()));
         mantissa = true;
     }
     if (peek() == '.') {
-        digits_ += static_cast<char>(get());
+        get();
         while (is_decimal(peek())) {
-            digits_ += static_cast<char>(get());
+            number.fraction_digit(static_cast<char>(get()));
             mantissa = true;
         }
     }
     if (!mantissa)
         return refuse(line, not_a_number);
     if (peek() == 'e' || peek() == 'E') {
-        digits_ += static_cast<char>(get());
-        if (peek() == '+' || peek() == '-')
-            digits_ += static_cast<char>(get());
+        get();
+        if (peek() == '+' || peek() == '-') {
+            if (get() == '-')
+                number.negate_exponent();
+        }
         if (!is_decimal(peek()))
             return refuse(line, not_a_number);
         while (is_decimal(peek()))
-            digits_ += static_cast<char>(get());
+            number.exponent_digit(static_cast<char>(get()));
     }
     if (!at_word_end())
         return refuse(line, not_a_number);
 
-    // The text is plain decimal by now, so strtod (in the C locale the
-    // program never leaves) reads it exactly. Underflow gives the nearest
-    // small value or zero, which is what was meant; overflow is refused.
-    errno = 0;
-    double value = std::strtod(digits_.c_str(), nullptr);
-    if (errno == ERANGE && std::isinf(value))
+    std::optional<double> value = number.nearest();
+    if (!value)
         return refuse(line, double_out_of_range);
-    target = value;
+    target = *value;
     return reply::accepted;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "terminal/input/reply.h"
 
@@ -34,7 +33,6 @@ private:
     reply refuse(long line, const refusal& why);
 
     line_source* source_;
-    std::string digits_;  // the double being read, for the conversion
 };
 
 // Numbers from standard input.

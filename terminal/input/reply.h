@@ -33,6 +33,11 @@ inline constexpr refusal decimal_comma{
 inline constexpr refusal octal_digit{
     "numero com zero a esquerda e digito 8 ou 9 (um zero a esquerda indica octal)",
     "Valor invalido: zero a esquerda indica octal (digitos 0 a 7); digite sem o zero."};
+inline constexpr refusal name_with_zero_byte{
+    "nome com um byte zero (NUL)", "Nome invalido: o nome nao pode conter um byte zero (Ctrl+@)."};
+inline constexpr refusal rest_of_line_too_long{
+    "mais de 65536 bytes depois do numero na mesma linha",
+    "Linha longa demais: digite menos numeros por linha."};
 inline constexpr refusal name_too_long{
     "nome com mais de 24 bytes (uma letra acentuada ocupa dois)",
     "Nome longo demais: digite no maximo 24 bytes (uma letra acentuada ocupa dois)."};

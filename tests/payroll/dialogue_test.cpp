@@ -69,14 +69,6 @@ TEST(faults, output_that_cannot_be_written_ends_with_status_2)
     EXPECT_NE(std::string::npos, got.err.find("nao foi possivel escrever")) << got.err;
 }
 
-TEST(faults, closed_standard_input_ends_the_dialogue_at_once)
-{
-    outcome got = run(PAYROLL_PROGRAM, "", nullptr, true);
-    EXPECT_FALSE(got.timed_out);
-    EXPECT_EQ(first_code, got.out);
-    EXPECT_EQ(0, got.status);
-}
-
 // At a terminal the operator types with echo, and Enter sends a carriage
 // return that the terminal turns into a line end.
 TEST(operator_at_a_terminal, name_waits_for_a_fresh_line_and_a_refused_answer_is_asked_again)

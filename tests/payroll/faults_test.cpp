@@ -1,10 +1,15 @@
-// The program under input that is cut short, huge or not text at all.
+// The program under input that is cut short, slow, unreadable, huge or not
+// text at all.
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "payroll/script_cases.h"
 #include "support/run.h"
 #include "support/text.h"
+#include "support/written_input.h"
 
 using testing_support::outcome;
 using testing_support::run;
@@ -70,20 +75,57 @@ TEST(faults, lines_of_megabytes_are_read_by_the_rules)
     EXPECT_NE(std::string::npos, huge_double.err.find("linha 3: numero fora do limite de um double")) << huge_double.err;
 }
 
-TEST(faults, nul_bytes_and_invalid_utf8_are_bytes_like_any_other)
+TEST(faults, invalid_utf8_and_zero_bytes_are_read_by_the_rules)
 {
-    // In a name they are kept; the statement shows the name up to a zero byte.
-    outcome named = run(PAYROLL_PROGRAM, bytes("1\nJo\0ao\n2000 0 0 0 0 0\n2\n\xff\xfe\xc3(\n2000 0 0 0 0 0\n-1\n"));
+    // In a name invalid UTF-8 is kept byte for byte (a zero byte is refused:
+    // see the scripts).
+    outcome named = run(PAYROLL_PROGRAM, "2\n\xff\xfe\xc3(\n2000 0 0 0 0 0\n-1\n");
     EXPECT_EQ(0, named.status) << named.err;
-    EXPECT_NE(std::string::npos, named.out.find("\nNome:          \t\tJo\nRENDIMENTOS:"));
     EXPECT_NE(std::string::npos, named.out.find("\nNome:          \t\t\xff\xfe\xc3(\nRENDIMENTOS:"));
 
-    // In a number they are no number.
+    // In a number neither is a number.
     for (std::string bad : {bytes("1\nAna\n20\0" "00\n"), std::string("1\nAna\n\xc3\xa9\n")}) {
         outcome got = run(PAYROLL_PROGRAM, bad);
         EXPECT_EQ(1, got.status);
         EXPECT_NE(std::string::npos, got.err.find("linha 3")) << got.err;
     }
+}
+
+// Standard input that cannot be read is no end of the input: the operator
+// and the script's caller are told, with a status of its own, after the
+// statements of the employees read before.
+TEST(faults, unreadable_standard_input_is_told_with_status_3)
+{
+    int directory = ::open("/", O_RDONLY);
+    struct unreadable {
+        const char* what;
+        int fd;
+        const char* error;
+    };
+    for (const unreadable& input : {unreadable{"closed", -1, "Bad file descriptor"},
+                                    unreadable{"a directory", directory, "Is a directory"}}) {
+        SCOPED_TRACE(input.what);
+        outcome got = testing_support::run_reading(PAYROLL_PROGRAM, input.fd);
+        EXPECT_FALSE(got.timed_out);
+        EXPECT_EQ(first_code, got.out);
+        EXPECT_EQ(std::string("payroll: nao foi possivel ler a entrada: ") + input.error + "; a entrada termina aqui.\n",
+                  got.err);
+        EXPECT_EQ(3, got.status);
+    }
+    ::close(directory);
+}
+
+// A pipe whose writer left it non-blocking, and pauses between employees:
+// the program waits for the second as for any slow writer.
+TEST(faults, a_pipe_left_non_blocking_is_waited_for)
+{
+    testing_support::written_input slow({"7\nJoao\n1000 10 5 2 3 50\n", "8\nMaria\n", "2000 0 0 0 0 0\n-1\n"},
+                                        {.drained = true, .nonblocking = true});
+    outcome got = testing_support::run_reading(PAYROLL_PROGRAM, slow.fd());
+    EXPECT_EQ(0, got.status) << got.err;
+    EXPECT_EQ("", got.err);
+    EXPECT_NE(std::string::npos, got.out.find(script_tests::joao));
+    EXPECT_NE(std::string::npos, got.out.find(script_tests::salary_2000("Maria")));
 }
 
 }  // namespace

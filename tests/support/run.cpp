@@ -44,23 +44,17 @@ outcome run(const std::string& program, const std::string& input, const char* st
     return run(std::vector<std::string>{program}, input, stdout_path, close_stdin);
 }
 
-outcome run(std::vector<std::string> argv, const std::string& input, const char* stdout_path, bool close_stdin)
+namespace {
+
+outcome run_with(const std::vector<std::string>& argv, int in, const char* stdout_path)
 {
-    int in = temporary_file();
-    for (std::size_t done = 0; done < input.size();) {
-        ssize_t put = ::write(in, input.data() + done, input.size() - done);
-        if (put <= 0)
-            std::abort();
-        done += static_cast<std::size_t>(put);
-    }
-    ::lseek(in, 0, SEEK_SET);
     int out = temporary_file();
     int err = temporary_file();
 
     pid_t child = ::fork();
     if (child == 0) {
         ::setsid();
-        if (close_stdin)
+        if (in < 0)
             ::close(STDIN_FILENO);
         else
             ::dup2(in, STDIN_FILENO);
@@ -73,7 +67,6 @@ outcome run(std::vector<std::string> argv, const std::string& input, const char*
         ::dup2(err, STDERR_FILENO);
         exec_words(argv);
     }
-    ::close(in);
 
     outcome result;
     int wait_status = 0;
@@ -90,6 +83,28 @@ outcome run(std::vector<std::string> argv, const std::string& input, const char*
     result.out = contents(out);
     result.err = contents(err);
     return result;
+}
+
+}  // namespace
+
+outcome run(std::vector<std::string> argv, const std::string& input, const char* stdout_path, bool close_stdin)
+{
+    int in = temporary_file();
+    for (std::size_t done = 0; done < input.size();) {
+        ssize_t put = ::write(in, input.data() + done, input.size() - done);
+        if (put <= 0)
+            std::abort();
+        done += static_cast<std::size_t>(put);
+    }
+    ::lseek(in, 0, SEEK_SET);
+    outcome result = run_with(argv, close_stdin ? -1 : in, stdout_path);
+    ::close(in);
+    return result;
+}
+
+outcome run_reading(const std::string& program, int in)
+{
+    return run_with({program}, in, nullptr);
 }
 
 }  // namespace testing_support

@@ -23,4 +23,9 @@ outcome run(const std::string& program, const std::string& input, const char* st
 outcome run(std::vector<std::string> argv, const std::string& input, const char* stdout_path = nullptr,
             bool close_stdin = false);
 
+// The same with the test's own descriptor `in` as standard input (a pipe
+// it writes meanwhile, a directory), or standard input closed when it is
+// -1.
+outcome run_reading(const std::string& program, int in);
+
 }  // namespace testing_support

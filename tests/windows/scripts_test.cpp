@@ -21,6 +21,7 @@ protected:
         windows_tests::use_the_fixtures_wine();
     }
 
+    // A read error is named as each system names it, after the same words.
     void expect_as_on_posix(const std::string& why, const std::string& input, const char* stdout_path = nullptr,
                             bool close_stdin = false)
     {
@@ -29,7 +30,12 @@ protected:
         outcome windows = run(std::vector<std::string>{"wine", PAYROLL_EXE}, input, stdout_path, close_stdin);
         ASSERT_FALSE(windows.timed_out);
         EXPECT_EQ(posix.out, windows.out);
-        EXPECT_EQ(posix.err, windows.err);
+        const std::string read_error = "payroll: nao foi possivel ler a entrada: ";
+        if (close_stdin) {
+            EXPECT_EQ(read_error, posix.err.substr(0, read_error.size()));
+            EXPECT_EQ(read_error, windows.err.substr(0, read_error.size()));
+        } else
+            EXPECT_EQ(posix.err, windows.err);
         EXPECT_EQ(posix.status, windows.status);
     }
 };
@@ -59,7 +65,7 @@ TEST_F(windows_program, fills_the_table_and_fails_on_a_full_output_as_on_posix)
     expect_as_on_posix("a hundred employees", hundred + "-1\n");
     expect_as_on_posix("the hundred and first", hundred + "101\nE101\n2000 0 0 0 0 0\n-1\n");
     expect_as_on_posix("output that cannot be written", "7\nJoao\n1000 10 5 2 3 50\n-1\n", "/dev/full");
-    expect_as_on_posix("no standard input", "", nullptr, true);
+    expect_as_on_posix("no standard input: a read error", "", nullptr, true);
 }
 
 }  // namespace

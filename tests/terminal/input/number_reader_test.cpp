@@ -1,11 +1,16 @@
 #include "terminal/input/number_reader.h"
 
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/allocations.h"
 #include "support/piped_input.h"
+#include "support/written_input.h"
 #include "terminal/input/line_source.h"
 
 using terminal::reply;
@@ -183,6 +188,74 @@ TEST(number_reader, reads_a_number_spread_over_a_very_long_line)
     EXPECT_EQ(1.5, salary);
     EXPECT_EQ(ok, numbers.read(hours));  // leading zeros make it octal: 07
     EXPECT_EQ(7, hours);
+}
+
+// A double of any length rounds as its whole text does, though only so many
+// of its digits are kept: where the digits past them decide, and where they
+// do not.
+TEST(number_reader, rounds_a_number_of_any_length_as_its_whole_text)
+{
+    const std::string zeros(1000, '0');
+    std::vector<std::string> numbers = {
+        // 2^53 + 1, halfway between two doubles: to even, unless any digit
+        // after it, however far, is not zero.
+        "9007199254740993." + zeros,
+        "9007199254740993." + zeros + "1",
+        "9007199254740993" + zeros + "1e-1001",
+        "0." + zeros + "9007199254740993" + zeros + "1e1017",
+        // Halfway between zero and the smallest subnormal double, and just past.
+        "2.4703282292062327208828439643411068618252990130716238221279284125033775363510437593264991818081799618"
+        "98982823477228588654633283551779698981993873980053909390631503565951557022642e-324",
+        "2.4703282292062327208828439643411068618252990130716238221279284125033775363510437593264991818081799618"
+        "98982823477228588654633283551779698981993873980053909390631503565951557022642" + zeros + "1e-324",
+        "-" + zeros + "1.5" + zeros,
+        "0." + zeros + "e1000",
+    };
+    std::mt19937_64 random(20261217);
+    for (int k = 0; k < 200; k++) {
+        std::string digits;
+        std::size_t length = 700 + random() % 400;
+        for (std::size_t d = 0; d < length; d++)
+            digits += static_cast<char>('0' + random() % 10);
+        digits.insert(random() % length, ".");
+        numbers.push_back(digits + "e" + std::to_string(static_cast<int>(random() % 1200) - 900));
+    }
+    for (const std::string& number : numbers) {
+        testing_support::piped_input pipe(number + "\n");
+        terminal::line_source source(pipe.fd());
+        double value = untouched;
+        double whole = std::strtod(number.c_str(), nullptr);
+        // Beyond the range of a double it is refused.
+        EXPECT_EQ(std::isinf(whole) ? refused : ok, terminal::number_reader(source).read(value)) << number;
+        EXPECT_EQ(std::isinf(whole) ? untouched : whole, value) << number;
+    }
+}
+
+// However many digits, a double costs no more memory than a short one; its
+// value is still exact.
+TEST(number_reader, reads_a_number_of_megabytes_in_little_memory)
+{
+    struct huge_number {
+        const char* head;
+        char filler;
+        const char* tail;
+        reply expected;
+        double value;
+    };
+    // 64 Mi digits, 2^26 of them.
+    for (const huge_number& c : {huge_number{"", '1', "\n", refused, untouched},
+                                 huge_number{"0.", '0', "5e67108864\n", ok, 0.5},
+                                 huge_number{"3", '3', "e-67108864\n", ok, 10.0 / 3},
+                                 huge_number{"-", '0', "2.5\n", ok, -2.5}}) {
+        SCOPED_TRACE(std::string(c.head) + c.filler + "..." + c.tail);
+        testing_support::allocation_peak peak;
+        testing_support::written_input in = testing_support::huge_input(c.head, c.filler, c.tail);
+        terminal::line_source source(in.fd(), false);
+        double value = untouched;
+        EXPECT_EQ(c.expected, terminal::number_reader(source).read(value));
+        EXPECT_EQ(c.value, value);
+        EXPECT_LT(peak.bytes(), testing_support::small_memory);
+    }
 }
 
 }  // namespace
