@@ -3,7 +3,8 @@
 //
 //   session   a scripted session of 100 employees, against one_line
 //   callgrind instructions per employee (100 employees against none)
-//   memory    peak resident memory of the 100-employee session
+//   memory    peak resident memory of the 100-employee session, and of
+//             sessions with one line of 512 MiB
 //   keys      in a pseudo-terminal, from a key press to the program's
 //             reaction: a continue key (the next prompt) and a lone Escape
 //             (the program's end)
@@ -48,6 +49,21 @@ std::string scratch_file(const std::string& text)
     if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
         std::abort();
     ::close(fd);
+    return name;
+}
+
+// A file of `head`, `size` bytes of `filler` and `tail`, written a piece at
+// a time.
+std::string huge_file(const std::string& head, char filler, std::size_t size, const std::string& tail)
+{
+    std::string name = scratch_file(head);
+    std::FILE* file = std::fopen(name.c_str(), "a");
+    std::string piece(1 << 20, filler);
+    for (std::size_t done = 0; done < size; done += piece.size())
+        std::fwrite(piece.data(), 1, piece.size(), file);
+    std::fwrite(tail.data(), 1, tail.size(), file);
+    if (std::fclose(file) != 0)
+        std::abort();
     return name;
 }
 
@@ -244,6 +260,23 @@ int main(int argc, char** argv)
     std::printf("one-line C++ program    %.3f ms (median of %d)\n", floor, runs);
     std::printf("ratio                   %.2f   (target: at most 1.10)\n", session_ms / floor);
     std::printf("peak resident memory    %.2f MiB (target: under 4 MiB)\n", max_rss / 1024.0);
+
+    // However long a line, the program holds a small part of it.
+    struct huge_line {
+        const char* what;
+        const char* head;
+        char filler;
+        const char* tail;
+    };
+    for (const huge_line& line : {huge_line{"spaces after a code", "1", ' ', " 2000\nAna\n0 0 0 0 0\n-1\n"},
+                                  huge_line{"digits at the salary prompt", "1\nAna\n", '1', "\n"},
+                                  huge_line{"zeros after 0. there", "1\nAna\n0.", '0', "5 0 0 0 0 0\n-1\n"}}) {
+        std::string file = huge_file(line.head, line.filler, std::size_t{512} << 20, line.tail);
+        run_result huge = run({payroll}, file);
+        std::printf("peak memory, 512 MiB of %-28s %.2f MiB (target: under 4 MiB; %.1f s)\n", line.what,
+                    huge.max_rss_kib / 1024.0, huge.ms / 1000);
+        ::unlink(file.c_str());
+    }
 
     long long with = instructions(payroll, session);
     long long without = instructions(payroll, empty);

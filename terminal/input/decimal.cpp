@@ -1,8 +1,8 @@
 #include "terminal/input/decimal.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -63,17 +63,27 @@ std::optional<double> decimal::nearest() const
 
     // Plain decimal by now, which strtod (in the C locale the program never
     // leaves) converts with correct rounding.
+    // An ordinary amount is written as it was typed, without an exponent.
     char text[kept_digits + 32];
     char* at = text;
     if (negative_)
         *at++ = '-';
-    *at++ = '0';
+    bool plain = power >= 0 && power <= count_;
+    std::size_t before_point = plain ? static_cast<std::size_t>(power) : 0;
+    if (before_point == 0)
+        *at++ = '0';
+    std::memcpy(at, digits_, before_point);
+    at += before_point;
     *at++ = '.';
-    std::memcpy(at, digits_, static_cast<std::size_t>(count_));
-    at += count_;
+    std::memcpy(at, digits_ + before_point, static_cast<std::size_t>(count_) - before_point);
+    at += count_ - static_cast<int>(before_point);
     if (dropped_non_zero_)
         *at++ = '1';
-    std::snprintf(at, static_cast<std::size_t>(text + sizeof text - at), "e%lld", static_cast<long long>(power));
+    if (!plain) {
+        *at++ = 'e';
+        at = std::to_chars(at, text + sizeof text - 1, power).ptr;
+    }
+    *at = '\0';
     errno = 0;
     double value = std::strtod(text, nullptr);
     if (errno == ERANGE && std::isinf(value))
