@@ -1,13 +1,13 @@
-// The key decoder, and the reader of the terminal's answers, over arbitrary
-// bytes: every step takes at least one byte and no more than there are, and
-// a quiet terminal always leaves a key or bytes to skip, never a wait.
+// The one grammar over arbitrary bytes: every step takes at least one byte
+// and no more than there are, no answer is longer than any terminal's, and
+// a quiet terminal always leaves a key, an answer or bytes to skip, never a
+// wait.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_table.h"
-#include "terminal/keys/terminal_answers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (got.length == 0 || got.length > rest.size())
                 std::abort();
+            if (got.kind == terminal::decoded::answer && got.length > terminal::longest_answer)
+                std::abort();
             if (got.kind == terminal::decoded::press) {
                 if (static_cast<int>(got.key.which) >= terminal::key_count)
                     std::abort();
@@ -38,14 +40,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    std::span<const unsigned char> rest = bytes;
-    while (!rest.empty()) {
-        terminal::terminal_answer a = terminal::parse_answer(rest);
-        if (a.kind == terminal::terminal_answer::need_more || a.kind == terminal::terminal_answer::not_an_answer)
-            break;
-        if (a.length == 0 || a.length > rest.size())
-            std::abort();
-        rest = rest.subspan(a.length);
-    }
     return 0;
 }

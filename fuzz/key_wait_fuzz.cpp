@@ -3,8 +3,8 @@
 // spare keys as the line mode takes them) over a scripted terminal that
 // sends arbitrary bytes in arbitrary pieces, with quiet gaps between them,
 // on a clock of its own. Every byte it sends is taken by the wait, dropped
-// as part of an answer of the terminal, or handed on to the next prompt in
-// order; none is lost or read twice, a terminal lost to a stop is read no
+// as part of a whole answer to one of the wait's queries, or handed on to
+// the next prompt in order; none is lost or read twice, a terminal lost to a stop is read no
 // more, and the wait always ends, however long the terminal goes on
 // sending.
 #include <algorithm>
@@ -12,10 +12,11 @@
 #include <cstdlib>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "terminal/bytes.h"
 #include "terminal/keys/key_reports.h"
 #include "terminal/keys/line_editing.h"
-#include "terminal/keys/terminal_answers.h"
 #include "terminal/keys/wait_bytes.h"
 #include "terminal/keys/wait_loop.h"
 #include "tests/support/usual_line_mode.h"
@@ -75,26 +76,58 @@ private:
     clock::time_point time_{};
 };
 
-std::span<const unsigned char> bytes_of(const std::string& text)
+// The length of the answer to one of the wait's queries that `bytes` begin
+// with, as the queries' documentation has the terminal write it, or 0:
+// kitty's flags CSI ? flags u, the device attributes CSI ? ... c and
+// CSI > ... c, modifyOtherKeys CSI > 4 ; level m, a mode CSI ? mode ; state
+// $ y, the version DCS > | text ST; none longer than any terminal's. Stated
+// here, not taken from the program's grammar.
+std::size_t answer_at(std::span<const unsigned char> bytes)
 {
-    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+    std::size_t length = 0;
+    if (bytes.size() >= 4 && bytes[0] == 0x1b && bytes[1] == '[' && (bytes[2] == '?' || bytes[2] == '>')) {
+        bool query = bytes[2] == '?';
+        std::size_t end = 3;
+        long first = 0;
+        bool in_first = true;
+        for (; end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'); end++) {
+            in_first = in_first && bytes[end] != ';';
+            if (in_first && first < 100000)
+                first = first * 10 + (bytes[end] - '0');
+        }
+        unsigned char final = end < bytes.size() ? bytes[end] : 0;
+        if (final == 'c' || (query && final == 'u') || (!query && final == 'm' && first == 4))
+            length = end + 1;
+        else if (query && final == '$' && end + 1 < bytes.size() && bytes[end + 1] == 'y')
+            length = end + 2;
+    } else if (bytes.size() >= 6 && bytes[0] == 0x1b && bytes[1] == 'P' && bytes[2] == '>' && bytes[3] == '|') {
+        for (std::size_t end = 4; end + 1 < bytes.size() && length == 0; end++)
+            if (bytes[end] == 0x1b && bytes[end + 1] == '\\')
+                length = end + 2;
+    }
+    return length <= terminal::longest_answer ? length : 0;
 }
 
-// The bytes without the terminal's answers, found one byte at a time by the
-// answer grammar alone.
-std::string without_answers(std::span<const unsigned char> bytes)
+// `handed_on` is `sent` in order, but for the whole answers in it, which
+// are the terminal's and never reach the next prompt. No key sends what an
+// answer begins with, so an answer stands wherever one begins.
+bool is_sent_less_answers(std::span<const unsigned char> sent, const std::string& handed_on)
 {
-    std::string kept;
-    while (!bytes.empty()) {
-        terminal::terminal_answer a = terminal::parse_answer(bytes);
-        if (terminal::is_whole_answer(a)) {
-            bytes = bytes.subspan(a.length);
-        } else {
-            kept += static_cast<char>(bytes[0]);
-            bytes = bytes.subspan(1);
+    // reachable[i][j]: the first i bytes sent give the first j handed on.
+    std::vector<std::vector<bool>> reachable(sent.size() + 1, std::vector<bool>(handed_on.size() + 1, false));
+    reachable[0][0] = true;
+    for (std::size_t i = 0; i < sent.size(); i++) {
+        std::size_t answer = answer_at(sent.subspan(i));
+        for (std::size_t j = 0; j <= handed_on.size(); j++) {
+            if (!reachable[i][j])
+                continue;
+            if (answer > 0)
+                reachable[i + answer][j] = true;
+            else if (j < handed_on.size() && static_cast<unsigned char>(handed_on[j]) == sent[i])
+                reachable[i + 1][j + 1] = true;
         }
     }
-    return kept;
+    return reachable[sent.size()][handed_on.size()];
 }
 
 }  // namespace
@@ -139,13 +172,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string handed_on;
     for (const std::string& read : typed.reads)
         handed_on += read;
-    // The line-mode bytes go on exactly as the line mode took
-    // them; the rest with the answers among them dropped.
-    std::span<const unsigned char> sent = bytes_of(tty.sent());
+    // The line-mode bytes go on exactly as the line mode took them; of the
+    // rest, every byte is handed on in order or is part of a whole answer.
+    std::span<const unsigned char> sent = terminal::bytes_of(tty.sent());
     std::size_t line_mode_end = std::max(key_end, std::min(line_mode, sent.size()));
-    std::span<const unsigned char> line_mode_part = sent.subspan(key_end, line_mode_end - key_end);
-    if (handed_on != std::string(line_mode_part.begin(), line_mode_part.end()) +
-                         without_answers(sent.subspan(line_mode_end)))
+    std::string line_mode_part(terminal::text_of(sent.subspan(key_end, line_mode_end - key_end)));
+    if (handed_on.compare(0, line_mode_part.size(), line_mode_part) != 0 ||
+        !is_sent_less_answers(sent.subspan(line_mode_end), handed_on.substr(line_mode_part.size())))
         std::abort();
     return 0;
 }

@@ -1,6 +1,10 @@
 #include "terminal/keys/key_decoder.h"
 
+#include <algorithm>
+#include <optional>
 #include <string_view>
+
+#include "terminal/bytes.h"
 
 namespace terminal {
 
@@ -8,25 +12,29 @@ namespace {
 
 using enum key;
 
-constexpr unsigned char escape_byte = 0x1b;
-
 // Longer than any key's sequence: what has come of it so far is dropped
 // rather than awaited further.
 constexpr std::size_t longest_sequence = 32;
 
 decoded press(std::size_t length, key which, unsigned modifiers = 0, bool caps_lock = false)
 {
-    return {decoded::press, length, {which, modifiers, caps_lock}};
+    return {decoded::press, length, {which, modifiers, caps_lock}, {}, false};
 }
 
 decoded skip(std::size_t length)
 {
-    return {decoded::skip, length, {}};
+    return {decoded::skip, length, {}, {}, false};
 }
 
-decoded need_more()
+decoded need_more(bool answer_begun = false)
 {
-    return {decoded::need_more, 0, {}};
+    return {decoded::need_more, 0, {}, {}, answer_begun};
+}
+
+decoded answer(std::size_t length, terminal_answer::form kind, int value = 0, int state = 0,
+               std::span<const unsigned char> text = {})
+{
+    return {decoded::answer, length, {}, {kind, value, state, text}, false};
 }
 
 // The US layout: the key that types each character, alone and with Shift.
@@ -123,15 +131,6 @@ constexpr tilde_key tilde_keys[] = {
     {31, f5, shift}, {32, f6, shift}, {33, f7, shift}, {34, f8, shift},
 };
 
-template <typename entry, std::size_t size, typename field, typename value>
-const entry* find(const entry (&entries)[size], field entry::*member, value wanted)
-{
-    for (const entry& e : entries)
-        if (e.*member == wanted)
-            return &e;
-    return nullptr;
-}
-
 decoded decode_character(unsigned char byte, const decoder_setup& setup)
 {
     if (byte >= 'a' && byte <= 'z')
@@ -143,7 +142,7 @@ decoded decode_character(unsigned char byte, const decoder_setup& setup)
     // likelier here than Ctrl+H itself.
     if (byte == 0x7f || byte == 0x08)
         return press(1, backspace, byte == setup.erase ? 0u : unsigned{ctrl});
-    if (const control_key* c = find(control_keys, &control_key::byte, byte))
+    if (const control_key* c = find_entry(control_keys, &control_key::byte, byte))
         return press(1, c->which, c->modifiers);
     if (byte >= 0x01 && byte <= 0x1a)
         return press(1, static_cast<key>(byte - 1), ctrl);
@@ -174,17 +173,20 @@ decoded decode_utf8(std::span<const unsigned char> bytes, bool more_may_come)
 
 // xterm's modifier parameter: 1 + the sum of Shift 1, Alt 2, Ctrl 4 (Meta
 // and Super above them have no column of their own and are left out).
-unsigned modifiers_of(int parameter)
+unsigned xterm_modifiers(int parameter)
 {
     return parameter > 1 ? static_cast<unsigned>(parameter - 1) & (shift | alt | ctrl) : 0;
 }
 
-// Up to four parameters of up to three colon-separated parts each: kitty's
-// key report is code:shifted:base ; modifiers:event.
+// The one parser of parameters, keys' and answers' alike: up to four
+// parameters of up to three colon-separated parts each (kitty's key report
+// is code:shifted:base ; modifiers:event). A marker (? or >) or any other
+// byte among them is noted: no key has one.
 struct parameters {
     int value[4][3] = {};
     int count = 0;
     bool private_marker = false;
+    bool parts = false;  // a colon
     int operator[](int k) const { return value[k][0]; }
 };
 
@@ -204,6 +206,7 @@ parameters parse_parameters(std::span<const unsigned char> text)
             if (p.count < 4)
                 p.count++;
         } else if (byte == ':') {
+            p.parts = true;
             part = part < 2 ? part + 1 : part;
         } else {
             p.private_marker = true;
@@ -235,17 +238,12 @@ struct keypad_key {
     int digit_code;
     int navigation_code;
     key digit;
-    key navigation;
-    bool navigates;  // false for 5, which has no key of its own without Num Lock
 };
 
 constexpr keypad_key keypad_keys[] = {
-    {57399, 57425, keypad_0, insert, true},    {57400, 57424, keypad_1, end, true},
-    {57401, 57420, keypad_2, down, true},      {57402, 57422, keypad_3, page_down, true},
-    {57403, 57417, keypad_4, left, true},      {57404, 57427, keypad_5, keypad_5, false},
-    {57405, 57418, keypad_6, right, true},     {57406, 57423, keypad_7, home, true},
-    {57407, 57419, keypad_8, up, true},        {57408, 57421, keypad_9, page_up, true},
-    {57409, 57426, keypad_decimal, delete_key, true},
+    {57399, 57425, keypad_0}, {57400, 57424, keypad_1}, {57401, 57420, keypad_2}, {57402, 57422, keypad_3},
+    {57403, 57417, keypad_4}, {57404, 57427, keypad_5}, {57405, 57418, keypad_6}, {57406, 57423, keypad_7},
+    {57407, 57419, keypad_8}, {57408, 57421, keypad_9}, {57409, 57426, keypad_decimal},
 };
 
 constexpr unsigned caps_lock_bit = 64;
@@ -256,7 +254,7 @@ decoded decode_coded_key(std::size_t length, int code, int modifier_parameter, i
 {
     if (event == key_release)
         return skip(length);
-    unsigned modifiers = modifiers_of(modifier_parameter);
+    unsigned modifiers = xterm_modifiers(modifier_parameter);
     unsigned locks = modifier_parameter > 1 ? static_cast<unsigned>(modifier_parameter - 1) : 0u;
     bool caps_lock = (locks & caps_lock_bit) != 0;
 
@@ -265,9 +263,10 @@ decoded decode_coded_key(std::size_t length, int code, int modifier_parameter, i
             continue;
         if (locks & num_lock_bit)
             return press(length, k.digit, modifiers);
-        return k.navigates ? press(length, k.navigation, modifiers) : skip(length);
+        std::optional<key> navigation = keypad_navigation(k.digit);
+        return navigation ? press(length, *navigation, modifiers) : skip(length);
     }
-    if (const coded_key* c = find(coded_keys, &coded_key::code, code))
+    if (const coded_key* c = find_entry(coded_keys, &coded_key::code, code))
         return press(length, c->which, modifiers);
     if (code >= 0x20 && code < 0x7f) {
         decoded character = decode_character(static_cast<unsigned char>(code), {0});
@@ -289,8 +288,8 @@ decoded decode_ss3(std::span<const unsigned char> bytes)
     if (bytes[end] < 0x40 || bytes[end] > 0x7e)
         return skip(end);  // not a sequence after all: drop what was read of it
     parameters p = parse_parameters(bytes.subspan(2, end - 2));
-    if (const final_key* f = find(ss3_finals, &final_key::final, bytes[end]))
-        return press(end + 1, f->which, f->modifiers | modifiers_of(p[0]));
+    if (const final_key* f = find_entry(ss3_finals, &final_key::final, bytes[end]))
+        return press(end + 1, f->which, f->modifiers | xterm_modifiers(p[0]));
     return skip(end + 1);
 }
 
@@ -343,23 +342,97 @@ decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& se
     }
     if (final == '~' && p[0] == 27 && p.count == 3)
         return decode_coded_key(length, p[2], p[1], 0);
-    std::string_view sequence(reinterpret_cast<const char*>(bytes.data()) + 2, length - 2);
+    std::string_view sequence = text_of(bytes.subspan(2, length - 2));
     for (const whole_sequence& w : whole_sequences)
         if (sequence == w.sequence && !setup.kitty_protocol)
             return press(length, w.which, w.modifiers);
-    unsigned modifiers = modifiers_of(p[1]);
+    unsigned modifiers = xterm_modifiers(p[1]);
 
     if (final == '~' || final == '$' || final == '^' || final == '@') {
-        const tilde_key* t = find(tilde_keys, &tilde_key::number, p[0]);
+        const tilde_key* t = find_entry(tilde_keys, &tilde_key::number, p[0]);
         if (!t)
             return skip(length);
         // rxvt's suffixes: $ Shift, ^ Ctrl, @ Ctrl and Shift.
         unsigned suffix = final == '$' ? shift : final == '^' ? ctrl : final == '@' ? (ctrl | shift) : 0u;
         return press(length, t->which, t->modifiers | modifiers | suffix);
     }
-    if (const final_key* f = find(csi_finals, &final_key::final, final))
+    if (const final_key* f = find_entry(csi_finals, &final_key::final, final))
         return press(length, f->which, f->modifiers | modifiers);
     return skip(length);
+}
+
+// The bytes begin as every answer does and no key does: ESC [ ?, ESC [ >
+// or ESC P >. (Alt+Shift+P sends ESC P, and a key typed right after it may
+// follow in the same packet: ESC P and a digit is no answer.)
+bool begins_answer(std::span<const unsigned char> bytes)
+{
+    if (bytes.size() < 3 || bytes[0] != escape_byte)
+        return false;
+    if (bytes[1] == '[')
+        return bytes[2] == '?' || bytes[2] == '>';
+    return bytes[1] == 'P' && bytes[2] == '>';
+}
+
+// Whether the bytes can still become an answer, once the part of them that
+// would be one is cut short: awaited while more may come and they are
+// shorter than any answer; keys otherwise.
+std::optional<decoded> answer_cut_short(std::span<const unsigned char> bytes, bool more_may_come)
+{
+    if (more_may_come && bytes.size() < longest_answer)
+        return need_more(true);
+    return std::nullopt;
+}
+
+// The answers that begin ESC [ ? and ESC [ >: digits and semicolons, then
+// the final byte (and for a mode report, $ y), within `longest_answer`
+// bytes. None when the bytes are no such answer, and the key grammar
+// takes them.
+std::optional<decoded> decode_csi_answer(std::span<const unsigned char> bytes, bool more_may_come)
+{
+    std::size_t within = std::min(bytes.size(), longest_answer);
+    std::size_t end = 3;
+    while (end < within && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+        end++;
+    if (end == within)
+        return answer_cut_short(bytes, more_may_come);
+    parameters p = parse_parameters(bytes.subspan(3, end - 3));
+    unsigned char final = bytes[end];
+    bool query = bytes[2] == '?';
+    if (query && final == 'u')
+        return answer(end + 1, terminal_answer::kitty_flags, p[0]);
+    if (query && final == '$') {
+        if (end + 1 == within)
+            return answer_cut_short(bytes, more_may_come);
+        if (bytes[end + 1] != 'y')
+            return std::nullopt;
+        return answer(end + 2, terminal_answer::mode_report, p[0], p[1]);
+    }
+    if (query && final == 'c')
+        return answer(end + 1, terminal_answer::primary_attributes);
+    if (!query && final == 'c')
+        return answer(end + 1, terminal_answer::secondary_attributes, p[0]);
+    if (!query && final == 'm' && p[0] == 4)
+        return answer(end + 1, terminal_answer::modify_other_keys, p[1]);
+    return std::nullopt;
+}
+
+// The version, a device control string DCS > | text ST, ST being ESC \.
+// ESC P alone may begin one until the terminal is quiet.
+std::optional<decoded> decode_dcs_answer(std::span<const unsigned char> bytes, bool more_may_come)
+{
+    if (bytes.size() == 2)
+        return more_may_come ? std::optional(need_more()) : std::nullopt;
+    if (bytes[2] != '>')
+        return std::nullopt;
+    if (bytes.size() == 3)
+        return answer_cut_short(bytes, more_may_come);
+    if (bytes[3] != '|')
+        return std::nullopt;
+    std::size_t within = std::min(bytes.size(), longest_answer);
+    for (std::size_t end = 4; end + 1 < within; end++)
+        if (bytes[end] == escape_byte && bytes[end + 1] == '\\')
+            return answer(end + 2, terminal_answer::version, 0, 0, bytes.subspan(4, end - 4));
+    return answer_cut_short(bytes, more_may_come);
 }
 
 decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
@@ -367,12 +440,24 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
     if (bytes.size() == 1)
         return more_may_come ? need_more() : press(1, escape);
 
+    if (begins_answer(bytes) && bytes[1] == '[') {
+        if (std::optional<decoded> a = decode_csi_answer(bytes, more_may_come))
+            return *a;
+    }
+    if (bytes[1] == 'P') {
+        if (std::optional<decoded> a = decode_dcs_answer(bytes, more_may_come))
+            return *a;
+    }
     if (bytes[1] == '[' || bytes[1] == 'O') {
         decoded sequence = bytes[1] == '[' ? decode_csi(bytes, setup) : decode_ss3(bytes);
         // A sequence cut short by the terminal's silence was Alt with [ or O.
         if (sequence.kind != decoded::need_more || more_may_come)
             return sequence;
     }
+    // An Escape typed just before an answer is the Escape key, not Alt with
+    // the answer's first byte.
+    if (begins_answer(bytes.subspan(1)))
+        return press(1, escape);
 
     // Alt with a key: Escape, then what the key alone sends.
     decoded rest = decode(bytes.subspan(1), more_may_come, setup);
@@ -415,9 +500,9 @@ std::string text_typed_by(std::span<const unsigned char> bytes, const decoder_se
         decoded got = decode(bytes, false, setup);
         auto sent = bytes.first(got.length);
         if (!is_key_report(sent)) {
-            text.append(reinterpret_cast<const char*>(sent.data()), sent.size());
+            text += text_of(sent);
         } else if (got.kind == decoded::press && (got.key.modifiers & (ctrl | alt)) == 0) {
-            key_code code = code_of(got.key.which, got.key.modifiers, got.key.caps_lock);
+            key_code code = code_of(got.key);
             if (got.key.which == key::backspace)
                 text += static_cast<char>(setup.erase);
             else if (code.first > 0)

@@ -8,17 +8,37 @@
 
 namespace terminal {
 
-// One key press as the terminal reported it.
-struct key_press {
-    key which;
-    unsigned modifiers;  // bits of `modifier`
-    bool caps_lock;
+// A terminal's answer to one of the queries the key wait sends to learn how
+// the terminal can report keys.
+struct terminal_answer {
+    enum form {
+        kitty_flags,           // CSI ? flags u: the kitty keyboard protocol is spoken
+        primary_attributes,    // CSI ? ... c: answered last, so every other answer is in
+        secondary_attributes,  // CSI > id ; version ; ... c
+        version,               // DCS > | text ST
+        modify_other_keys,     // CSI > 4 ; value m
+        mode_report,           // CSI ? mode ; state $ y
+    } kind;
+    int value;  // the flags, the terminal id, the modifyOtherKeys level, the mode
+    int state;  // of a mode: 1 set, 2 reset, 0 unknown
+    // Of a version: the name and version the terminal gives itself, within
+    // the bytes decoded.
+    std::span<const unsigned char> text;
 };
 
+// What the bytes a terminal sent begin with: a key press, an answer to a
+// query, bytes that are neither (a character of another alphabet, a report
+// nobody asked for), skipped whole, or the start of one of these whose end
+// has not come yet.
 struct decoded {
-    enum { press, need_more, skip } kind;
-    std::size_t length;  // bytes taken by the press or skipped
-    key_press key;       // when kind is press
+    enum { need_more, press, answer, skip } kind;
+    std::size_t length;      // the bytes taken; none while more is needed
+    key_press key;           // of a press
+    terminal_answer reply;   // of an answer
+    // Of need_more: the bytes begin an answer (ESC [ ?, ESC [ >, ESC P >,
+    // which no key sends), awaited for as long as a terminal has to answer
+    // rather than the Escape timeout.
+    bool answer_begun;
 };
 
 // What the decoder must know of the terminal.
@@ -29,12 +49,18 @@ struct decoder_setup {
     bool kitty_protocol = false;
 };
 
-// Turns the bytes a terminal sent into the first key press they hold.
-// `more_may_come` is false once the terminal has been quiet long enough that
-// an Escape on its own is the Escape key rather than the start of a sequence.
-// Bytes that are no key of the table (a character of another alphabet, a
-// report nobody asked for) come back as `skip`, whole.
+// The one grammar of what a terminal sends, keys and answers alike: the
+// escape, CSI, SS3 and DCS forms are framed here and nowhere else.
+// `more_may_come` is false once the terminal has been quiet long enough
+// that what has come is all there is (an Escape on its own is the Escape
+// key), or an answer's time is up: then nothing needs more, and the start
+// of an answer that never ended is keys. Only the answers to the wait's own
+// queries are answers, each up to `longest_answer` bytes.
 decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup);
+
+// Longer than any answer a terminal gives to those queries (the longest is
+// a version, such as XTerm(379) or a build's date and hash).
+inline constexpr std::size_t longest_answer = 256;
 
 // What the bytes would have been in the terminal's plain mode: key reports
 // (the kitty protocol's CSI code u, xterm's modified keys) as the

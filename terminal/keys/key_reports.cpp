@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "terminal/keys/terminal_answers.h"
-#include "terminal/keys/wait_classifier.h"
+#include "terminal/bytes.h"
+#include "terminal/keys/key_decoder.h"
 #include "terminal/keys/wait_loop.h"
 
 namespace terminal {
@@ -42,7 +42,10 @@ void record(answers& got, const terminal_answer& a)
     switch (a.kind) {
     case terminal_answer::kitty_flags: got.kitty = true; break;
     case terminal_answer::secondary_attributes: got.terminal_id = a.value; break;
-    case terminal_answer::version: got.xterm_version = a.xterm_version; break;
+    case terminal_answer::version:
+        got.version = text_of(a.text);
+        got.xterm_version = got.version.starts_with("XTerm(");
+        break;
     case terminal_answer::modify_other_keys: got.modify_other_keys = a.value; break;
     case terminal_answer::mode_report:
         if (a.value == meta_sends_escape)
@@ -65,20 +68,14 @@ answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, 
     bool quiet = false;  // the time is up: what has come is all there will be
     for (;;) {
         while (from < bytes.size()) {
-            wait_unit unit = classify(bytes.held().subspan(from), !quiet, setup);
-            if (std::holds_alternative<incomplete_unit>(unit))
+            decoded unit = decode(bytes.held().subspan(from), !quiet, setup);
+            if (unit.kind == decoded::need_more)
                 break;
-            const auto* a = std::get_if<answer_unit>(&unit);
-            if (a && a->answer.kind == terminal_answer::version) {
-                // DCS > | text ST
-                auto text = bytes.held().subspan(from + 4, a->answer.length - 6);
-                got.version.assign(text.begin(), text.end());
-            }
-            from += length_of(unit);
-            if (a) {
-                if (a->answer.kind == terminal_answer::primary_attributes)
+            from += unit.length;
+            if (unit.kind == decoded::answer) {
+                if (unit.reply.kind == terminal_answer::primary_attributes)
                     return got;
-                record(got, a->answer);
+                record(got, unit.reply);
             }
         }
         if (quiet)

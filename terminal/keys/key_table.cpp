@@ -143,4 +143,25 @@ key_code code_of(key which, unsigned modifiers, bool caps_lock)
     return keys.none;
 }
 
+key_code code_of(const key_press& press)
+{
+    return code_of(press.which, press.modifiers, press.caps_lock);
+}
+
+std::optional<key> keypad_navigation(key which)
+{
+    struct printed {
+        key digit;
+        key navigation;
+    };
+    constexpr printed on_keypad[] = {
+        {keypad_0, insert}, {keypad_1, end},  {keypad_2, down},     {keypad_3, page_down},
+        {keypad_4, left},   {keypad_6, right}, {keypad_7, home},    {keypad_8, up},
+        {keypad_9, page_up}, {keypad_decimal, delete_key},
+    };
+    if (const printed* p = find_entry(on_keypad, &printed::digit, which))
+        return p->navigation;
+    return std::nullopt;
+}
+
 }  // namespace terminal

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+
 namespace terminal {
 
 // The keys of a US keyboard, by position. A key of another layout is known
@@ -24,6 +27,14 @@ enum modifier : unsigned {
     ctrl = 4,
 };
 
+// One key press as the terminal reported it: the key, the modifiers held,
+// and whether Caps Lock was on, which only a letter typed alone heeds.
+struct key_press {
+    key which;
+    unsigned modifiers;  // bits of `modifier`
+    bool caps_lock;
+};
+
 // What a key gives in one column: nothing (the key is ignored), one code, or
 // 0 followed by the key's extended code, returned by the next call.
 struct key_code {
@@ -35,5 +46,20 @@ struct key_code {
 // The code of `which` with `modifiers` held: Alt decides over Ctrl, Ctrl over
 // Shift. Caps Lock only changes a letter typed without modifiers.
 key_code code_of(key which, unsigned modifiers, bool caps_lock);
+key_code code_of(const key_press& press);
+
+// The navigation key printed on a key of the keypad, which it is with Num
+// Lock off: none for 5, nor for a key that is not on the keypad.
+std::optional<key> keypad_navigation(key which);
+
+// The first entry of a table of translations whose `member` is `wanted`.
+template <typename entry, std::size_t size, typename field, typename value>
+const entry* find_entry(const entry (&entries)[size], field entry::*member, value wanted)
+{
+    for (const entry& e : entries)
+        if (e.*member == wanted)
+            return &e;
+    return nullptr;
+}
 
 }  // namespace terminal

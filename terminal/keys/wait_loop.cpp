@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "terminal/keys/wait_classifier.h"
+#include "terminal/bytes.h"
 
 namespace terminal {
 
@@ -16,9 +16,9 @@ key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setu
     constexpr auto no_answer_begun = byte_source::clock::time_point::max();
     auto answer_due = no_answer_begun;
     for (;;) {
-        wait_unit unit = classify(bytes.held(), more_may_come, setup);
-        if (const auto* incomplete = std::get_if<incomplete_unit>(&unit)) {
-            bool answer = incomplete->answer_started;
+        decoded unit = decode(bytes.held(), more_may_come, setup);
+        if (unit.kind == decoded::need_more) {
+            bool answer = unit.answer_begun;
             int timeout_ms = bytes.empty() ? -1 : escape_timeout_ms;
             if (answer) {
                 if (answer_due == no_answer_begun)
@@ -31,11 +31,11 @@ key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setu
             more_may_come = got == byte_source::arrival::bytes && !(answer && milliseconds_until(answer_due, source) == 0);
             continue;
         }
-        bytes.drop_front(length_of(unit));
+        bytes.drop_front(unit.length);
         more_may_come = true;
         answer_due = no_answer_begun;
-        if (const auto* k = std::get_if<key_unit>(&unit)) {
-            key_code code = code_of(k->press.which, k->press.modifiers, k->press.caps_lock);
+        if (unit.kind == decoded::press) {
+            key_code code = code_of(unit.key);
             if (code.exists())
                 return code;
         }
@@ -61,21 +61,20 @@ typed_lines take_spare_keys(wait_bytes& bytes, bool key_reports_on, const decode
 {
     line_editor editor(mode);
     for (const wait_bytes::run& run : bytes.take_all()) {
-        auto rest = std::span(reinterpret_cast<const unsigned char*>(run.bytes.data()), run.bytes.size());
+        auto rest = bytes_of(run.bytes);
         if (run.line_mode) {
             editor.taken(rest);
             continue;
         }
         while (!rest.empty()) {
-            wait_unit unit = classify(rest, false, setup);
-            // Nothing is incomplete once no more may come; a byte at a time
-            // at least, all the same.
-            std::size_t length = std::max<std::size_t>(length_of(unit), 1);
+            decoded unit = decode(rest, false, setup);
+            // Nothing needs more once no more may come; a byte at a time at
+            // least, all the same.
+            std::size_t length = std::max<std::size_t>(unit.length, 1);
             auto unit_bytes = rest.first(length);
-            if (!std::holds_alternative<answer_unit>(unit)) {
+            if (unit.kind != decoded::answer) {
                 if (key_reports_on) {
-                    std::string text = text_typed_by(unit_bytes, setup);
-                    editor.type(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+                    editor.type(bytes_of(text_typed_by(unit_bytes, setup)));
                 } else {
                     editor.type(unit_bytes);
                 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/bytes.h"
+
 using terminal::decode;
 using terminal::decoded;
 
@@ -13,8 +15,8 @@ namespace {
 constexpr unsigned char del = 0x7f;
 
 // What a sequence must give: the codes of the key, as the key wait returns
-// them (second is -1 for a one-code key), or {-1, -1} for bytes skipped as
-// no key. Each sequence is one key and must be taken whole.
+// them (second is -1 for a one-code key), or {-1, -1} for bytes that are no
+// key (skipped, or an answer). Each sequence is one key and must be taken whole.
 struct sequence_case {
     const char* name;
     std::string bytes;
@@ -37,7 +39,7 @@ codes decode_codes(const std::string& bytes, bool more_may_come, unsigned char e
     decoded got = decode(std::span(data, bytes.size()), more_may_come, {erase});
     if (got.kind == decoded::need_more)
         return {-2, -2, 0};
-    if (got.kind == decoded::skip)
+    if (got.kind == decoded::skip || got.kind == decoded::answer)
         return {-1, -1, got.length};
     terminal::key_code code = terminal::code_of(got.key.which, got.key.modifiers, got.key.caps_lock);
     return {code.first, code.second, got.length};
@@ -326,6 +328,131 @@ TEST(decoder, skips_a_runaway_sequence_in_bounded_steps)
         EXPECT_GT(got.length, 0u) << introducer;
         EXPECT_LE(got.length, runaway.size()) << introducer;
     }
+}
+
+// What the bytes begin with, in words: "answer 12", "key 2 code 0",
+// "skip 3", "awaiting an answer" or "awaiting more".
+std::string decoded_as(const std::string& bytes, bool more_may_come)
+{
+    decoded got = decode(terminal::bytes_of(bytes), more_may_come, {del});
+    switch (got.kind) {
+    case decoded::answer: return "answer " + std::to_string(got.length);
+    case decoded::press:
+        return "key " + std::to_string(got.length) + " code " + std::to_string(terminal::code_of(got.key).first);
+    case decoded::skip: return "skip " + std::to_string(got.length);
+    case decoded::need_more: break;
+    }
+    return got.answer_begun ? "awaiting an answer" : "awaiting more";
+}
+
+// Each is followed by a key, to show that it ends where it should.
+TEST(answers, are_taken_whole_with_their_values_and_never_as_keys)
+{
+    using enum terminal::terminal_answer::form;
+    struct {
+        std::string bytes;
+        terminal::terminal_answer::form kind;
+        int value, state;
+        const char* text;
+    } cases[] = {
+        {"\x1b[?0u", kitty_flags, 0, 0, ""},
+        {"\x1b[?13u", kitty_flags, 13, 0, ""},
+        {"\x1b[?62;c", primary_attributes, 0, 0, ""},
+        {"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", primary_attributes, 0, 0, ""},
+        {"\x1b[>41;379;0c", secondary_attributes, 41, 0, ""},
+        {"\x1b[>1;4000;21c", secondary_attributes, 1, 0, ""},
+        {"\x1b[>4;2m", modify_other_keys, 2, 0, ""},
+        {"\x1b[>4;0m", modify_other_keys, 0, 0, ""},
+        {"\x1b[?1036;2$y", mode_report, 1036, 2, ""},
+        {"\x1b[?66;1$y", mode_report, 66, 1, ""},
+        {"\x1bP>|kitty(0.26.5)\x1b\\", version, 0, 0, "kitty(0.26.5)"},
+        {"\x1bP>|XTerm(379)\x1b\\", version, 0, 0, "XTerm(379)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.substr(1));
+        std::string followed = c.bytes + "a";
+        decoded got = decode(terminal::bytes_of(followed), true, {del});
+        ASSERT_EQ(decoded::answer, got.kind);
+        EXPECT_EQ(c.bytes.size(), got.length);
+        EXPECT_EQ(c.kind, got.reply.kind);
+        EXPECT_EQ(c.value, got.reply.value);
+        EXPECT_EQ(c.state, got.reply.state);
+        EXPECT_EQ(c.text, terminal::text_of(got.reply.text));
+    }
+}
+
+// The longest answer taken is 256 bytes, whatever its kind; what has not
+// ended by then is no answer.
+TEST(answers, are_at_most_256_bytes_long)
+{
+    auto version = [](std::size_t size) { return "\x1bP>|" + std::string(size - 6, 'x') + "\x1b\\"; };
+    auto mode_report = [](std::size_t size) { return "\x1b[?" + std::string(size - 7, '1') + ";2$y"; };
+    EXPECT_EQ("answer 256", decoded_as(version(256), true));
+    EXPECT_EQ("key 2 code 0", decoded_as(version(257), true));
+    EXPECT_EQ("answer 256", decoded_as(mode_report(256), true));
+    EXPECT_EQ("skip 256", decoded_as(mode_report(257), true));  // up to the $ that rxvt ends keys with
+    EXPECT_EQ("awaiting an answer", decoded_as(version(256).substr(0, 255), true));
+    EXPECT_EQ("key 2 code 0", decoded_as(version(300).substr(0, 256), true));
+}
+
+// A cut answer is awaited for as long as an answer is (the wait's time
+// runs from its first bytes); one whose end never comes is keys: Alt with
+// [ or with Shift+P, or a sequence skipped.
+TEST(answers, cut_short_are_awaited_and_are_keys_when_their_end_never_comes)
+{
+    struct {
+        std::string start;
+        const char* then;
+    } cases[] = {
+        {"\x1b[?", "key 2 code 0"},        {"\x1b[?64;1", "key 2 code 0"}, {"\x1b[>41;3", "key 2 code 0"},
+        {"\x1bP>", "key 2 code 0"},        {"\x1bP>|XTe", "key 2 code 0"}, {"\x1b[?1036;1$", "skip 10"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ("awaiting an answer", decoded_as(c.start, true)) << c.start.substr(1);
+        EXPECT_EQ(c.then, decoded_as(c.start, false)) << c.start.substr(1);
+    }
+}
+
+// Only the answers to the wait's queries are answers, and none longer than
+// any terminal gives: the rest are keys at once, however more may come.
+TEST(answers, are_only_those_the_wait_asks_for)
+{
+    struct {
+        const char* why;
+        std::string bytes;
+        const char* unit;
+    } cases[] = {
+        {"Alt+Shift+P and 1 in one packet", "\x1bP1", "key 2 code 0"},
+        {"a report of settings nobody asked for", "\x1bP1$r0m\x1b\\", "key 2 code 0"},
+        {"a version that never ends", "\x1bP>|" + std::string(300, 'x'), "key 2 code 0"},
+        {"attributes that never end", "\x1b[?" + std::string(300, '1'), "skip 303"},
+        {"a private report with a colon", "\x1b[?1:2u", "skip 7"},
+        {"a mode report ended wrong", "\x1b[?1$x", "skip 5"},
+        {"a kitty key report", "\x1b[97;5u", "key 7 code 1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.unit, decoded_as(c.bytes, true)) << c.why;
+}
+
+// Escape typed right before an answer stays the Escape key, however many
+// Escapes come before it: an answer is never part of a key.
+TEST(answers, after_escapes_leave_the_escapes_keys)
+{
+    struct {
+        std::string bytes;
+        const char* unit;
+    } cases[] = {
+        {"\x1b\x1b[?0u", "key 1 code 27"},
+        {"\x1b\x1b[?64;1;2c", "key 1 code 27"},
+        {"\x1b\x1b[>41;379;0c", "key 1 code 27"},
+        {"\x1b\x1bP>|XTerm(379)\x1b\\", "key 1 code 27"},
+        {"\x1b\x1b\x1b[?u", "key 2 code 0"},  // Alt+Escape, then the answer
+        {"\x1bP", "awaiting more"},           // ESC P may begin an answer
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.unit, decoded_as(c.bytes, true)) << testing::PrintToString(c.bytes);
+    EXPECT_EQ("answer 4", decoded_as("\x1b[?u", true));
+    EXPECT_EQ("key 2 code 0", decoded_as("\x1bP", false));  // Alt+Shift+P
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // hold the wait past the time a terminal has to answer.
 #include "terminal/keys/wait_loop.h"
 
-#include "terminal/keys/terminal_answers.h"
+#include "terminal/keys/key_decoder.h"
 
 #include <string>
 #include <vector>
