@@ -178,7 +178,7 @@ public:
         while (clock_type::now() < until) {
             termios mode{};
             ::tcgetattr(slave_, &mode);
-            if (testing_support::in_key_mode(mode))
+            if (testing_support::is_key_mode(mode))
                 return true;
             pollfd ready{master_, POLLIN, 0};
             if (::poll(&ready, 1, 1) > 0)

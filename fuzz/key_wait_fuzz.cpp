@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "terminal/bytes.h"
-#include "terminal/keys/key_reports.h"
-#include "terminal/keys/line_editing.h"
-#include "terminal/keys/wait_bytes.h"
+#include "terminal/keys/key_query.h"
+#include "terminal/keys/line_discipline.h"
+#include "terminal/keys/held_bytes.h"
 #include "terminal/keys/wait_loop.h"
 #include "tests/support/usual_line_mode.h"
 
@@ -33,7 +33,7 @@ public:
     {
     }
 
-    arrival read(terminal::wait_bytes& into, int timeout_ms) override
+    arrival read(terminal::held_bytes& into, int timeout_ms) override
     {
         if (++reads_ > most_reads_)
             std::abort();  // the wait keeps reading a terminal with nothing left to say
@@ -49,7 +49,7 @@ public:
         gap_ = (script_[0] & 0x40) != 0;
         script_ = script_.subspan(1);
         length = length < script_.size() ? length : script_.size();
-        sent_.append(reinterpret_cast<const char*>(script_.data()), length);
+        sent_ += terminal::text_of(script_.first(length));
         into.receive(script_.first(length));
         script_ = script_.subspan(length);
         return arrival::bytes;
@@ -57,13 +57,13 @@ public:
 
     clock::time_point now() const override { return time_; }
     void write(std::string_view) override {}
-    void switch_key_reports(const char*, const char*) override {}
+    void switch_key_reports(std::string_view, std::string_view) override {}
     std::size_t pending() override
     {
         return gap_ || script_.empty() ? 0 : std::min<std::size_t>(script_[0] & 0x3f, script_.size() - 1);
     }
-    bool in_key_mode() const override { return !lost_; }
-    bool leave_key_mode() override { return true; }
+    bool lost() const override { return lost_; }
+    bool restore() override { return true; }
     const std::string& sent() const { return sent_; }
 
 private:
@@ -146,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t line_mode = data[1];
     scripted_terminal tty(std::span(data + 2, size - 2), lost);
 
-    terminal::wait_bytes bytes;
+    terminal::held_bytes bytes;
     bytes.expect_line_mode(line_mode);
     setup.kitty_protocol = terminal::ask_for_key_reports(tty, bytes, setup).reports == terminal::key_reports::kitty;
     terminal::key_code code = terminal::wait_for_key(tty, bytes, setup);

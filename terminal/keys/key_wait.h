@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "terminal/keys/key_reports.h"
+#include "terminal/keys/key_query.h"
 
 namespace terminal {
 

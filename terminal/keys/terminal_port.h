@@ -1,29 +1,52 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string_view>
 
-#include "terminal/keys/byte_source.h"
+#include "terminal/keys/held_bytes.h"
 
 namespace terminal {
 
+// Where a key wait's bytes come from: the terminal device, or a script.
+class byte_source {
+public:
+    using clock = std::chrono::steady_clock;
+    enum class arrival { bytes, quiet, failed };
+    // Adds to `into` whatever arrives within `timeout_ms` (-1: as long as
+    // it takes): bytes, nothing (quiet), or failed when it cannot be read.
+    virtual arrival read(held_bytes& into, int timeout_ms) = 0;
+    // The time the source's timeouts are measured in.
+    virtual clock::time_point now() const = 0;
+
+    // The milliseconds left until `deadline`, none once it has passed.
+    int milliseconds_until(clock::time_point deadline) const
+    {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now()).count();
+        return left > 0 ? static_cast<int>(left) : 0;
+    }
+
+protected:
+    ~byte_source() = default;
+};
+
 // The terminal in the key mode, as the key wait's steps see it: the bytes
 // it sends, and what the steps do to it. The program's is the terminal
-// device (key_session_posix.cpp); the fuzz target's is a script.
+// device (key_terminal_posix.cpp); the fuzz target's is a script.
 class terminal_port : public byte_source {
 public:
     virtual void write(std::string_view text) = 0;
-    // Sends `on`, and keeps `off` (text that outlives the session) to switch
-    // the terminal's key reports off again on every way out of the key mode.
-    virtual void switch_key_reports(const char* on, const char* off) = 0;
+    // Sends `on`, and keeps a copy of `off` to switch the terminal's key
+    // reports off again on every way out of the key mode.
+    virtual void switch_key_reports(std::string_view on, std::string_view off) = 0;
     // How many bytes the terminal holds that have not been read.
     virtual std::size_t pending() = 0;
-    // The key mode is on. A stop puts the mode found back; a job that could
-    // not switch the key mode on again has lost the terminal.
-    virtual bool in_key_mode() const = 0;
+    // A stop put the mode found back, and the key mode could not be switched
+    // on again: the terminal belongs to another job, not to be read.
+    virtual bool lost() const = 0;
     // Switches back to exactly the mode found, the key reports off; false
     // when that could not be done.
-    virtual bool leave_key_mode() = 0;
+    virtual bool restore() = 0;
 
 protected:
     ~terminal_port() = default;

@@ -1,13 +1,10 @@
 #include "terminal/keys/wait_loop.h"
 
-#include <algorithm>
 #include <chrono>
-
-#include "terminal/bytes.h"
 
 namespace terminal {
 
-key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setup& setup)
+key_code wait_for_key(byte_source& source, held_bytes& bytes, const decoder_setup& setup)
 {
     bool more_may_come = true;
     // An answer has the answer timeout from the moment its first bytes tell
@@ -23,12 +20,12 @@ key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setu
             if (answer) {
                 if (answer_due == no_answer_begun)
                     answer_due = source.now() + std::chrono::milliseconds(answer_timeout_ms);
-                timeout_ms = milliseconds_until(answer_due, source);
+                timeout_ms = source.milliseconds_until(answer_due);
             }
             byte_source::arrival got = timeout_ms == 0 ? byte_source::arrival::quiet : source.read(bytes, timeout_ms);
             if (got == byte_source::arrival::failed)
                 return {-1, -1};
-            more_may_come = got == byte_source::arrival::bytes && !(answer && milliseconds_until(answer_due, source) == 0);
+            more_may_come = got == byte_source::arrival::bytes && !(answer && source.milliseconds_until(answer_due) == 0);
             continue;
         }
         bytes.drop_front(unit.length);
@@ -42,47 +39,18 @@ key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setu
     }
 }
 
-bool switch_back(terminal_port& tty, wait_bytes& bytes)
+bool switch_back(terminal_port& tty, held_bytes& bytes)
 {
-    if (!tty.in_key_mode())
-        return tty.leave_key_mode();
+    if (tty.lost())
+        return tty.restore();
     auto due = tty.now() + std::chrono::milliseconds(longest_switch_back_ms);
     while (tty.now() < due && tty.read(bytes, 0) == byte_source::arrival::bytes) {
     }
     std::size_t arrived = tty.pending();
-    bool restored = tty.leave_key_mode();
+    bool restored = tty.restore();
     if (arrived > 0)
         tty.read(bytes, 0);
     return restored;
-}
-
-typed_lines take_spare_keys(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
-                       const line_discipline& mode)
-{
-    line_editor editor(mode);
-    for (const wait_bytes::run& run : bytes.take_all()) {
-        auto rest = bytes_of(run.bytes);
-        if (run.line_mode) {
-            editor.taken(rest);
-            continue;
-        }
-        while (!rest.empty()) {
-            decoded unit = decode(rest, false, setup);
-            // Nothing needs more once no more may come; a byte at a time at
-            // least, all the same.
-            std::size_t length = std::max<std::size_t>(unit.length, 1);
-            auto unit_bytes = rest.first(length);
-            if (unit.kind != decoded::answer) {
-                if (key_reports_on) {
-                    editor.type(bytes_of(text_typed_by(unit_bytes, setup)));
-                } else {
-                    editor.type(unit_bytes);
-                }
-            }
-            rest = rest.subspan(length);
-        }
-    }
-    return editor.finish();
 }
 
 }  // namespace terminal

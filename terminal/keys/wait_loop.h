@@ -1,11 +1,9 @@
 #pragma once
 
-#include "terminal/keys/byte_source.h"
+#include "terminal/keys/held_bytes.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_table.h"
-#include "terminal/keys/line_editing.h"
 #include "terminal/keys/terminal_port.h"
-#include "terminal/keys/wait_bytes.h"
 
 namespace terminal {
 
@@ -13,7 +11,7 @@ namespace terminal {
 // and takes it; {-1, -1} when the source cannot be read. Answers of the
 // terminal, however late or long, are dropped whole; one cut short is
 // awaited for as long as the terminal is given to answer at all.
-key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setup& setup);
+key_code wait_for_key(byte_source& source, held_bytes& bytes, const decoder_setup& setup);
 
 // The switch back out of the key mode: takes the spare keys the terminal
 // still holds, unechoed and untranslated (for no longer than
@@ -23,15 +21,7 @@ key_code wait_for_key(byte_source& source, wait_bytes& bytes, const decoder_setu
 // then, since a line typed after the switch is the line mode's own. A
 // terminal lost to a stop is neither read nor written. False when the mode
 // could not be put back.
-bool switch_back(terminal_port& tty, wait_bytes& bytes);
-
-// The spare keys: everything held beyond the deciding key, as the line
-// mode `mode` takes it typed at the next prompt. The line-mode bytes as it
-// took them, the rest as the terminal's plain mode would have sent them
-// (key reports as the characters they type, when `key_reports_on`), with
-// the terminal's answers among them dropped.
-typed_lines take_spare_keys(wait_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
-                       const line_discipline& mode);
+bool switch_back(terminal_port& tty, held_bytes& bytes);
 
 // How long the terminal must be quiet after an Escape before it counts as
 // the Escape key rather than the start of a key's sequence.

@@ -9,12 +9,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "terminal/input/waiting_read_posix.h"
 #include "terminal/keys/key_mode_posix.h"
-#include "terminal/keys/key_reports.h"
+#include "terminal/keys/key_query.h"
 #include "terminal/keys/terminal_port.h"
 #include "terminal/output/output.h"
 
@@ -24,7 +25,7 @@ namespace {
 class recorder_terminal final : public terminal::terminal_port {
 public:
     explicit recorder_terminal(int tty) : tty_(tty) {}
-    arrival read(terminal::wait_bytes& into, int timeout_ms) override
+    arrival read(terminal::held_bytes& into, int timeout_ms) override
     {
         unsigned char chunk[4096];
         for (;;) {
@@ -40,10 +41,14 @@ public:
     clock::time_point now() const override { return clock::now(); }
     void write(std::string_view text) override { terminal::write_fully(tty_, text.data(), text.size()); }
     // The recorder ends when its terminal closes: nothing to switch off.
-    void switch_key_reports(const char* on, const char*) override { write(on); }
-    std::size_t pending() override { return terminal::bytes_pending(tty_); }
-    bool in_key_mode() const override { return true; }
-    bool leave_key_mode() override { return true; }
+    void switch_key_reports(std::string_view on, std::string_view) override { write(on); }
+    std::size_t pending() override
+    {
+        int waiting = 0;
+        return ::ioctl(tty_, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
+    }
+    bool lost() const override { return false; }
+    bool restore() override { return true; }
 
 private:
     int tty_;
@@ -67,22 +72,19 @@ int main(int argc, char** argv)
         return 2;
     int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY);
     int out = ::open(argv[1], O_WRONLY | O_CREAT | O_APPEND, 0600);
-    termios mode{};
-    if (tty < 0 || out < 0 || ::tcgetattr(tty, &mode) != 0)
+    termios found{};
+    if (tty < 0 || out < 0 || ::tcgetattr(tty, &found) != 0)
         return 1;
-    mode.c_lflag &= ~(ICANON | ECHO | ISIG | IEXTEN);
-    mode.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
-    mode.c_cc[VMIN] = 1;
-    mode.c_cc[VTIME] = 0;
+    termios mode = terminal::key_mode_of(found);
     if (::tcsetattr(tty, TCSANOW, &mode) != 0)
         return 1;
     if (reports) {
         // The answers stay in `answers`: only the keys pressed after them
         // are recorded.
         recorder_terminal port(tty);
-        terminal::wait_bytes answers;
+        terminal::held_bytes answers;
         terminal::report_switches found = terminal::ask_for_key_reports(port, answers, {mode.c_cc[VERASE]});
-        port.switch_key_reports(found.on.c_str(), found.off.c_str());
+        port.switch_key_reports(found.on, found.off);
         std::ofstream(std::string(argv[1]) + ".reports") << name_of(found.reports) << '\n';
     }
     unsigned char chunk[256];

@@ -17,14 +17,14 @@ TEST(keycodes, shows_both_codes_of_each_key_and_ends_on_ctrl_c_twice)
     for (auto [bytes, shown] : keys) {
         ASSERT_TRUE(tty.wait_for_key_mode(true));
         tty.type(bytes);
-        EXPECT_TRUE(tty.wait_for(std::string(shown) + "\r\n")) << bytes << " should show " << shown;
+        EXPECT_TRUE(tty.wait_for_line(shown)) << bytes << " should show " << shown;
     }
     // Each Ctrl+C once the one before has been shown: between two waits the
     // terminal is back in its own mode, where Ctrl+C is the interrupt.
     for (int k = 0; k < 2; k++) {
         ASSERT_TRUE(tty.wait_for_key_mode(true));
         tty.type("\x03");
-        ASSERT_TRUE(tty.wait_for("3\r\n"));
+        ASSERT_TRUE(tty.wait_for_line("3"));
     }
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_TRUE(testing_support::same_mode(tty.initial_mode(), tty.mode()));

@@ -42,7 +42,7 @@ bool wait_for_key_wait(const std::string& terminal, int timeout_ms)
     bool waiting = poll_until(
         [&] {
             termios mode{};
-            return ::tcgetattr(tty, &mode) == 0 && in_key_mode(mode);
+            return ::tcgetattr(tty, &mode) == 0 && is_key_mode(mode);
         },
         timeout_ms);
     ::close(tty);

@@ -2,6 +2,7 @@
 
 #include "support/key_mode.h"
 #include "support/polling.h"
+#include "support/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -319,6 +320,26 @@ bool pty_session::wait_for(const std::string& text, int timeout_ms)
     return found;
 }
 
+bool pty_session::wait_for_line(const std::string& line, int timeout_ms)
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    const std::string whole = line + "\r\n";
+    bool found = false;
+    arrived_.wait_until(hold, deadline, [&] {
+        for (std::size_t at = screen_.find(whole, matched_); at != std::string::npos && !found;
+             at = screen_.find(whole, at + 1)) {
+            std::string before = without_sequences(screen_.substr(0, at));
+            if (before.empty() || before.back() == '\n') {
+                matched_ = at + whole.size();
+                found = true;
+            }
+        }
+        return found || screen_.size() > screen_limit;
+    });
+    return found;
+}
+
 bool pty_session::quiet_for(int ms)
 {
     std::unique_lock<std::mutex> hold(lock_);
@@ -359,11 +380,10 @@ termios pty_session::mode() const
     return now;
 }
 
-bool pty_session::wait_for_key_mode(bool in_key_mode, int timeout_ms)
+bool pty_session::wait_for_key_mode(bool switched, int timeout_ms)
 {
     auto out_of_it = [&] { return (mode().c_lflag & ICANON) != 0; };
-    return poll_until([&] { return in_key_mode ? testing_support::in_key_mode(mode()) : out_of_it(); }, timeout_ms,
-                      2);
+    return poll_until([&] { return switched ? is_key_mode(mode()) : out_of_it(); }, timeout_ms, 2);
 }
 
 void pty_session::signal(int number)

@@ -23,13 +23,13 @@ inline bool same_mode(const termios& a, const termios& b)
 
 // What the terminal at the other end answers: each query it is sent gets
 // its answer, as soon as the query has arrived whole.
-using terminal_answers = std::vector<std::pair<std::string, std::string>>;
+using answer_table = std::vector<std::pair<std::string, std::string>>;
 
 // The terminal the tests play: how it answers, and how late what it sends
 // reaches the program, as over a slow link: every byte, typed or answered,
 // from the given answer on (0: from the start).
 struct fake_terminal {
-    terminal_answers answers;
+    answer_table answers;
     int delay_ms = 0;
     std::size_t delay_from_answer = 0;
 };
@@ -105,6 +105,9 @@ public:
     // when the program has shown more than any test expects (a prompt asked
     // again and again fills it in a moment).
     bool wait_for(const std::string& text, int timeout_ms = 5000);
+    // The same for a whole line: `line` on a line of its own (the control
+    // sequences sent to the terminal aside), such as a code keycodes shows.
+    bool wait_for_line(const std::string& line, int timeout_ms = 5000);
     // True when nothing more arrives for `ms` milliseconds.
     bool quiet_for(int ms);
     // Everything the terminal has shown so far.
@@ -117,7 +120,7 @@ public:
     // Waits until the terminal is in the key mode (no line editing, echo or
     // signal characters), or out of it again (line editing back); false
     // when that does not happen in time.
-    bool wait_for_key_mode(bool in_key_mode, int timeout_ms = 5000);
+    bool wait_for_key_mode(bool switched, int timeout_ms = 5000);
     // Waits until the program is blocked reading its standard input: it
     // waits for the operator's answer, and takes whatever is typed next.
     bool wait_reading_input(int timeout_ms = 5000);

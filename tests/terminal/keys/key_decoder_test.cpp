@@ -35,8 +35,7 @@ struct codes {
 
 codes decode_codes(const std::string& bytes, bool more_may_come, unsigned char erase = del)
 {
-    auto data = reinterpret_cast<const unsigned char*>(bytes.data());
-    decoded got = decode(std::span(data, bytes.size()), more_may_come, {erase});
+    decoded got = decode(terminal::bytes_of(bytes), more_may_come, {erase});
     if (got.kind == decoded::need_more)
         return {-2, -2, 0};
     if (got.kind == decoded::skip || got.kind == decoded::answer)
@@ -249,9 +248,8 @@ INSTANTIATE_TEST_SUITE_P(xterm_modified_keys, sequences, ::testing::Values(
 TEST(decoder, takes_csi_p_for_f1_with_the_kitty_protocol_and_for_delete_as_st_sends_it)
 {
     const std::string csi_p = "\x1b[P";
-    auto data = reinterpret_cast<const unsigned char*>(csi_p.data());
     for (bool kitty : {true, false}) {
-        decoded got = decode(std::span(data, csi_p.size()), true, {del, kitty});
+        decoded got = decode(terminal::bytes_of(csi_p), true, {del, kitty});
         ASSERT_EQ(decoded::press, got.kind);
         EXPECT_EQ(kitty ? terminal::key::f1 : terminal::key::delete_key, got.key.which) << kitty;
     }
@@ -277,8 +275,7 @@ TEST(decoder, waits_for_the_rest_of_a_sequence_while_more_may_come)
 TEST(decoder, keeps_what_follows_a_lost_focus_report)
 {
     for (const std::string bytes : {"\x1b[O5\r", "\x1b[O3A", "\x1b[O3\r"}) {
-        decoded report = decode(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), true,
-                                {del});
+        decoded report = decode(terminal::bytes_of(bytes), true, {del});
         EXPECT_EQ(decoded::skip, report.kind) << bytes;
         EXPECT_EQ(3u, report.length) << bytes;
     }
@@ -308,8 +305,7 @@ TEST(decoder, takes_what_the_quiet_terminal_left_as_escape_or_alt)
 TEST(decoder, gives_the_text_that_key_reports_type)
 {
     auto text = [](const std::string& bytes) {
-        auto data = reinterpret_cast<const unsigned char*>(bytes.data());
-        return terminal::text_typed_by(std::span(data, bytes.size()), {del});
+        return terminal::text_typed_by(terminal::bytes_of(bytes), {del});
     };
     EXPECT_EQ("7\r", text("\x1b[55u\x1b[13u"));       // kitty: 7, Enter
     EXPECT_EQ("A", text("\x1b[97;2u"));                // kitty: Shift+A

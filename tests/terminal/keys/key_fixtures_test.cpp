@@ -20,9 +20,9 @@
 #include <gtest/gtest.h>
 
 #include "emulators/key_presses.h"
-#include "terminal/keys/key_decoder.h"
+#include "terminal/bytes.h"
 #include "terminal/keys/key_table.h"
-#include "terminal/keys/wait_bytes.h"
+#include "terminal/keys/held_bytes.h"
 #include "terminal/keys/wait_loop.h"
 
 namespace {
@@ -63,13 +63,13 @@ std::vector<recorded_key> read_fixture(const std::filesystem::path& path)
 class recorded_terminal final : public terminal::byte_source {
 public:
     explicit recorded_terminal(const std::string& bytes) : bytes_(bytes) {}
-    arrival read(terminal::wait_bytes& into, int timeout_ms) override
+    arrival read(terminal::held_bytes& into, int timeout_ms) override
     {
         if (bytes_.empty()) {
             time_ += std::chrono::milliseconds(timeout_ms);
             return timeout_ms < 0 ? arrival::failed : arrival::quiet;
         }
-        into.receive(std::span(reinterpret_cast<const unsigned char*>(bytes_.data()), bytes_.size()));
+        into.receive(terminal::bytes_of(bytes_));
         bytes_.clear();
         return arrival::bytes;
     }
@@ -84,7 +84,7 @@ private:
 std::string shown(const std::string& bytes, const terminal::decoder_setup& setup)
 {
     recorded_terminal tty(bytes);
-    terminal::wait_bytes held;
+    terminal::held_bytes held;
     terminal::key_code code = terminal::wait_for_key(tty, held, setup);
     if (code.first < 0)
         return "";
@@ -110,7 +110,8 @@ bool sent_by_a_character_key(const std::string& bytes)
 
 // The code of the character key that sends those bytes: the character
 // itself, Ctrl with a letter, Alt with the key that types the character
-// (found by the character alone), and nothing for a character of another
+// (the first in the table that types it, alone or with Shift: a main-row
+// key before the keypad's), and nothing for a character of another
 // alphabet, which is passed over.
 std::string code_of_the_character_key(const std::string& bytes)
 {
@@ -119,10 +120,15 @@ std::string code_of_the_character_key(const std::string& bytes)
         return first < 0x80 ? std::to_string(first) : "";
     if (first != 0x1b)
         return "";
-    terminal::decoded typed = terminal::decode(std::span(reinterpret_cast<const unsigned char*>(bytes.data()) + 1, 1),
-                                               false, {0x7f});
-    terminal::key_code alt = terminal::code_of(typed.key.which, terminal::alt, false);
-    return alt.first == 0 ? "0 " + std::to_string(alt.second) : std::to_string(alt.first);
+    int typed = static_cast<unsigned char>(bytes[1]);
+    for (int k = 0; k < terminal::key_count; k++) {
+        auto which = static_cast<terminal::key>(k);
+        if (terminal::code_of(which, 0, false).first != typed && terminal::code_of(which, terminal::shift, false).first != typed)
+            continue;
+        terminal::key_code alt = terminal::code_of(which, terminal::alt, false);
+        return alt.first == 0 ? "0 " + std::to_string(alt.second) : std::to_string(alt.first);
+    }
+    return "";
 }
 
 std::vector<std::filesystem::path> fixtures()

@@ -1,139 +1,162 @@
-// The key wait's terminal mode as a shell with job control and an operator
-// at it expect: a background job leaves the terminal alone until it is
-// brought to the foreground, a stop puts the mode back and a continue in
-// the background stops again, and a signal the program was started
-// ignoring stays ignored.
-#include <csignal>
+// The key mode and the line mode as the terminal's own settings say them:
+// translations of a termios, tested without a terminal but for the one a
+// pseudo-terminal starts with.
+#include "terminal/keys/key_mode_posix.h"
+
+#include <pty.h>
 #include <string>
-#include <vector>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include "support/pty_session.h"
-
-using testing_support::job_options;
-using testing_support::pty_session;
-using testing_support::same_mode;
+#include "support/usual_line_mode.h"
 
 namespace {
 
-const std::string code_prompt = "Entre com o codigo do funcionario:\t";
-
-// At a code prompt: ends the entry and waits for the key wait after it.
-void end_the_entry(pty_session& tty)
+// The mode a new pseudo-terminal starts in, as a terminal emulator's is.
+termios fresh_terminal_mode()
 {
-    ASSERT_TRUE(tty.wait_for(code_prompt));
-    tty.type("-1\r");
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    int master = -1, slave = -1;
+    termios mode{};
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+        ::tcgetattr(slave, &mode);
+        ::close(master);
+        ::close(slave);
+    }
+    return mode;
 }
 
-// payroll < script > /dev/null &, started ignoring `ignored`.
-job_options in_the_background(const char* script, std::vector<int> ignored = {})
+// Every key arrives at once and as itself, and nothing else of the mode
+// changes: output, the line's speed and size, the editing characters.
+TEST(key_mode, switches_off_what_would_take_a_key_and_keeps_the_rest)
 {
-    job_options job;
-    job.background = true;
-    job.script = script;
-    job.ignored = std::move(ignored);
-    return job;
+    termios found = fresh_terminal_mode();
+    found.c_iflag |= IUTF8 | INLCR | IGNCR | ISTRIP;
+    termios key = terminal::key_mode_of(found);
+    struct flag {
+        const char* name;
+        tcflag_t termios::*field;
+        tcflag_t bit;
+    };
+    for (const flag& off : {flag{"ICANON", &termios::c_lflag, ICANON}, flag{"ECHO", &termios::c_lflag, ECHO},
+                            flag{"ISIG", &termios::c_lflag, ISIG}, flag{"IEXTEN", &termios::c_lflag, IEXTEN},
+                            flag{"IXON", &termios::c_iflag, IXON}, flag{"ICRNL", &termios::c_iflag, ICRNL},
+                            flag{"INLCR", &termios::c_iflag, INLCR}, flag{"IGNCR", &termios::c_iflag, IGNCR},
+                            flag{"ISTRIP", &termios::c_iflag, ISTRIP}}) {
+        EXPECT_NE(0u, found.*off.field & off.bit) << off.name << " was on";
+        EXPECT_EQ(0u, key.*off.field & off.bit) << off.name << " is off";
+    }
+    EXPECT_EQ(1, key.c_cc[VMIN]);
+    EXPECT_EQ(0, key.c_cc[VTIME]);
+    tcflag_t changed_local = ICANON | ECHO | ISIG | IEXTEN;
+    tcflag_t changed_input = IXON | ICRNL | INLCR | IGNCR | ISTRIP;
+    EXPECT_EQ(found.c_lflag & ~changed_local, key.c_lflag);
+    EXPECT_EQ(found.c_iflag & ~changed_input, key.c_iflag);
+    EXPECT_EQ(found.c_oflag, key.c_oflag);
+    EXPECT_EQ(found.c_cflag, key.c_cflag);
+    EXPECT_EQ(found.c_cc[VERASE], key.c_cc[VERASE]);
+    EXPECT_EQ(found.c_cc[VINTR], key.c_cc[VINTR]);
 }
 
-// payroll < employees.txt > out.txt &, then fg.
-TEST(wait_mode, a_background_job_changes_nothing_on_the_terminal_until_brought_to_the_foreground)
+// What the switch changes must all be back; what it never touches does not
+// count.
+TEST(key_mode, the_found_mode_is_back_only_when_all_the_switch_changed_is)
 {
-    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5,
-                    in_the_background("7\nAna\n2000 0 0 0 0 0\n-1\n"));
-    // Stopped as job control stops a background job at the terminal.
-    ASSERT_TRUE(tty.wait_stopped());
-    EXPECT_TRUE(tty.quiet_for(100));
-    EXPECT_EQ("", tty.screen()) << "written from the background";
-    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
-
-    tty.foreground();
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
-    ASSERT_TRUE(tty.wait_for("\x1b[>13u")) << "the key reports switched on";
-    tty.type("\x1b[13u");  // Enter
-    EXPECT_EQ(0, tty.wait_exit());
-    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+    termios found = fresh_terminal_mode();
+    EXPECT_TRUE(terminal::is_found_mode(found, found));
+    EXPECT_FALSE(terminal::is_found_mode(found, terminal::key_mode_of(found)));
+    auto changed = [&](auto change) {
+        termios now = found;
+        change(now);
+        return terminal::is_found_mode(found, now);
+    };
+    EXPECT_FALSE(changed([](termios& m) { m.c_lflag &= ~ECHO; }));
+    EXPECT_FALSE(changed([](termios& m) { m.c_iflag &= ~ICRNL; }));
+    EXPECT_FALSE(changed([](termios& m) { m.c_cc[VMIN] = 0; }));
+    EXPECT_FALSE(changed([](termios& m) { m.c_cc[VTIME] = 5; }));
+    EXPECT_TRUE(changed([](termios& m) { m.c_oflag ^= ONLCR; }));
 }
 
-// kill %1 on a job stopped in the background: SIGTERM, then SIGCONT.
-TEST(wait_mode, a_background_job_waiting_for_the_foreground_can_be_ended)
+// A new pseudo-terminal's mode is the usual line mode, character by
+// character.
+TEST(line_mode, of_a_fresh_terminal_is_the_usual_one)
 {
-    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5, in_the_background("-1\n"));
-    ASSERT_TRUE(tty.wait_stopped());
-    tty.signal(SIGTERM);
-    tty.background();
-    EXPECT_EQ(128 + SIGTERM, tty.wait_exit());
-    EXPECT_EQ("", tty.screen()) << "written from the background";
-    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+    termios mode = fresh_terminal_mode();
+    terminal::line_discipline got = terminal::discipline_of(mode);
+    terminal::line_discipline usual = testing_support::usual_line_mode(false);
+    mode.c_iflag |= IUTF8;
+    EXPECT_TRUE(terminal::discipline_of(mode).utf8);
+    EXPECT_FALSE(got.utf8);
+    struct rule {
+        const char* name;
+        bool terminal::line_discipline::*member;
+    };
+    for (const rule& r : {rule{"editing", &terminal::line_discipline::editing}, rule{"echo", &terminal::line_discipline::echo},
+                          rule{"echo_erase", &terminal::line_discipline::echo_erase},
+                          rule{"echo_kill", &terminal::line_discipline::echo_kill},
+                          rule{"echo_kill_erase", &terminal::line_discipline::echo_kill_erase},
+                          rule{"echo_newline", &terminal::line_discipline::echo_newline},
+                          rule{"signals", &terminal::line_discipline::signals},
+                          rule{"extensions", &terminal::line_discipline::extensions},
+                          rule{"keep_on_signal", &terminal::line_discipline::keep_on_signal},
+                          rule{"cr_to_nl", &terminal::line_discipline::cr_to_nl},
+                          rule{"nl_to_cr", &terminal::line_discipline::nl_to_cr},
+                          rule{"ignore_cr", &terminal::line_discipline::ignore_cr},
+                          rule{"strip", &terminal::line_discipline::strip},
+                          rule{"flow_control", &terminal::line_discipline::flow_control}})
+        EXPECT_EQ(usual.*r.member, got.*r.member) << r.name;
+    struct character {
+        const char* name;
+        unsigned char terminal::line_discipline::*member;
+    };
+    for (const character& c :
+         {character{"erase", &terminal::line_discipline::erase}, character{"word_erase", &terminal::line_discipline::word_erase},
+          character{"kill", &terminal::line_discipline::kill}, character{"end_of_file", &terminal::line_discipline::end_of_file},
+          character{"literal_next", &terminal::line_discipline::literal_next},
+          character{"reprint", &terminal::line_discipline::reprint},
+          character{"interrupt", &terminal::line_discipline::interrupt},
+          character{"quit", &terminal::line_discipline::quit}, character{"suspend", &terminal::line_discipline::suspend},
+          character{"start", &terminal::line_discipline::start}, character{"stop", &terminal::line_discipline::stop}})
+        EXPECT_EQ(usual.*c.member, got.*c.member) << c.name;
+    // The line ends beyond a line feed are switched off there.
+    EXPECT_EQ(0, got.end_of_line);
+    EXPECT_EQ(0, got.end_of_line_2);
 }
 
-// A background job that job control cannot stop (SIGTTOU ignored) may not
-// take the terminal: the wait ends at once, as without a terminal.
-TEST(wait_mode, a_background_job_that_cannot_be_stopped_leaves_the_terminal_alone)
+// A flag of the terminal's mode is the rule it names, each alone; a
+// switched-off character is 0, never the NUL it would otherwise match.
+TEST(line_mode, follows_each_flag_and_character_alone)
 {
-    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5, in_the_background("-1\n", {SIGTTOU}));
-    EXPECT_EQ(0, tty.wait_exit());
-    EXPECT_EQ("", tty.screen()) << "written from the background";
-    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+    termios none{};
+    for (int k = 0; k < NCCS; k++)
+        none.c_cc[k] = _POSIX_VDISABLE;
+    terminal::line_discipline nothing = terminal::discipline_of(none);
+    EXPECT_FALSE(nothing.editing || nothing.echo || nothing.signals || nothing.cr_to_nl || nothing.flow_control);
+    EXPECT_EQ(0, nothing.erase);
+    EXPECT_EQ(0, nothing.interrupt);
+
+    struct flag {
+        tcflag_t termios::*field;
+        tcflag_t bit;
+        bool terminal::line_discipline::*member;
+    };
+    for (const flag& f : {flag{&termios::c_lflag, ICANON, &terminal::line_discipline::editing},
+                          flag{&termios::c_lflag, ECHONL, &terminal::line_discipline::echo_newline},
+                          flag{&termios::c_lflag, NOFLSH, &terminal::line_discipline::keep_on_signal},
+                          flag{&termios::c_iflag, INLCR, &terminal::line_discipline::nl_to_cr},
+                          flag{&termios::c_iflag, IGNCR, &terminal::line_discipline::ignore_cr},
+                          flag{&termios::c_iflag, ISTRIP, &terminal::line_discipline::strip}}) {
+        termios one = none;
+        one.*f.field |= f.bit;
+        terminal::line_discipline d = terminal::discipline_of(one);
+        EXPECT_TRUE(d.*f.member);
+        EXPECT_EQ(1, d.editing + d.echo_newline + d.keep_on_signal + d.nl_to_cr + d.ignore_cr + d.strip);
+    }
+    termios eol = none;
+    eol.c_cc[VEOL] = '\r';
+    eol.c_cc[VEOL2] = ';';
+    EXPECT_EQ('\r', terminal::discipline_of(eol).end_of_line);
+    EXPECT_EQ(';', terminal::discipline_of(eol).end_of_line_2);
 }
-
-// kill -TSTP, bg, fg.
-TEST(wait_mode, a_job_stopped_in_the_wait_and_continued_in_the_background_stops_again_untouched)
-{
-    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5);
-    ASSERT_NO_FATAL_FAILURE(end_the_entry(tty));
-    ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
-    tty.signal(SIGTSTP);
-    ASSERT_TRUE(tty.wait_stopped());
-    ASSERT_TRUE(tty.wait_for("\x1b[<u")) << "the key reports switched off";
-    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
-    EXPECT_TRUE(tty.quiet_for(50));
-    std::size_t shown = tty.screen().size();
-
-    tty.background();
-    ASSERT_TRUE(tty.wait_stopped());
-    EXPECT_FALSE(tty.in_the_foreground());
-    EXPECT_TRUE(tty.quiet_for(100));
-    EXPECT_EQ(shown, tty.screen().size()) << "written from the background: " << tty.screen().substr(shown);
-    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
-
-    tty.foreground();
-    ASSERT_TRUE(tty.wait_for_key_mode(true));
-    ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
-    tty.type("\x1b[49u");  // 1
-    ASSERT_NO_FATAL_FAILURE(end_the_entry(tty));
-    tty.type("\x1b[13u");
-    EXPECT_EQ(0, tty.wait_exit());
-    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
-}
-
-struct ignored_case {
-    const char* name;
-    int number;
-};
-
-class started_ignoring : public ::testing::TestWithParam<ignored_case> {};
-
-// nohup payroll, or payroll & from a shell without job control.
-TEST_P(started_ignoring, a_signal_stays_ignored_in_the_wait)
-{
-    job_options job;
-    job.ignored = {GetParam().number};
-    pty_session tty(PAYROLL_PROGRAM, testing_support::plain_terminal, job);
-    ASSERT_NO_FATAL_FAILURE(end_the_entry(tty));
-    tty.signal(GetParam().number);
-    tty.type("1");
-    ASSERT_NO_FATAL_FAILURE(end_the_entry(tty)) << "ended or stopped by the signal";
-    tty.type("\r");
-    EXPECT_EQ(0, tty.wait_exit());
-    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
-}
-
-INSTANTIATE_TEST_SUITE_P(signals, started_ignoring,
-                         ::testing::Values(ignored_case{"int", SIGINT}, ignored_case{"quit", SIGQUIT},
-                                           ignored_case{"hup", SIGHUP}, ignored_case{"term", SIGTERM},
-                                           ignored_case{"tstp", SIGTSTP}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

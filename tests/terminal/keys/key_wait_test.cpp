@@ -54,7 +54,7 @@ TEST_P(over_a_slow_link, the_reports_are_found_and_no_answer_is_a_key)
     for (const char* key : {"a", "\x03", "\x03"}) {
         ASSERT_TRUE(tty.wait_for_key_mode(true));
         tty.type(key);
-        ASSERT_TRUE(tty.wait_for(std::string(*key == 'a' ? "97" : "3") + "\r\n")) << tty.screen();
+        ASSERT_TRUE(tty.wait_for_line(*key == 'a' ? "97" : "3")) << tty.screen();
     }
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
@@ -141,7 +141,7 @@ TEST(key_wait, keys_in_the_burst_of_the_deciding_key_answer_the_next_prompt)
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.type("17\r");
     // The 1 continues; 7 and Enter are the next code, echoed as typed.
-    ASSERT_TRUE(tty.wait_for("7\r\n")) << testing::PrintToString(tty.screen());
+    ASSERT_TRUE(tty.wait_for_line("7")) << testing::PrintToString(tty.screen());
     ASSERT_TRUE(tty.wait_for(code_prompt));
     ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << tty.screen();
     tty.type("Ana\r2000 0 0 0 0 0\r");
@@ -157,7 +157,7 @@ TEST(key_wait, keys_reported_in_the_kitty_protocol_answer_the_next_prompt_as_tex
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
     tty.type("\x1b[49u\x1b[55u\x1b[13u");  // 1, 7, Enter in one burst
-    ASSERT_TRUE(tty.wait_for("7\r\n")) << testing::PrintToString(tty.screen());
+    ASSERT_TRUE(tty.wait_for_line("7")) << testing::PrintToString(tty.screen());
     ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << testing::PrintToString(tty.screen());
     tty.type("Ana\r2000 0 0 0 0 0\r");
     ASSERT_TRUE(tty.wait_for("SAIR:\t"));
@@ -255,13 +255,15 @@ TEST(key_wait, keycodes_shows_every_key_of_a_burst)
     ASSERT_TRUE(tty.wait_for(header_end));
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("abc");
-    ASSERT_TRUE(tty.wait_for("97\r\n98\r\n99\r\n")) << testing::PrintToString(tty.screen());
+    for (const char* code : {"97", "98", "99"})
+        ASSERT_TRUE(tty.wait_for_line(code)) << testing::PrintToString(tty.screen());
     tty.type("\x1bP1");
-    ASSERT_TRUE(tty.wait_for("0 25\r\n49\r\n")) << testing::PrintToString(tty.screen());
+    for (const char* code : {"0 25", "49"})
+        ASSERT_TRUE(tty.wait_for_line(code)) << testing::PrintToString(tty.screen());
     for (int k = 0; k < 2; k++) {
         ASSERT_TRUE(tty.wait_for_key_mode(true));
         tty.type("\x03");
-        ASSERT_TRUE(tty.wait_for("3\r\n"));
+        ASSERT_TRUE(tty.wait_for_line("3"));
     }
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));

@@ -3,12 +3,14 @@
 // hold the wait past the time a terminal has to answer.
 #include "terminal/keys/wait_loop.h"
 
-#include "terminal/keys/key_decoder.h"
-
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "terminal/bytes.h"
+#include "terminal/keys/key_decoder.h"
+#include "terminal/keys/line_discipline.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ public:
     {
     }
 
-    arrival read(terminal::wait_bytes& into, int timeout_ms) override
+    arrival read(terminal::held_bytes& into, int timeout_ms) override
     {
         reads_++;
         if (!first_.empty()) {
@@ -45,9 +47,9 @@ public:
     int reads() const { return reads_; }
 
 private:
-    void receive(terminal::wait_bytes& into, const std::string& bytes)
+    void receive(terminal::held_bytes& into, const std::string& bytes)
     {
-        into.receive(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+        into.receive(terminal::bytes_of(bytes));
     }
 
     std::string first_, each_;
@@ -56,7 +58,7 @@ private:
     int reads_ = 0;
 };
 
-std::string held_text(const terminal::wait_bytes& bytes)
+std::string held_text(const terminal::held_bytes& bytes)
 {
     return std::string(bytes.held().begin(), bytes.held().end());
 }
@@ -74,7 +76,7 @@ TEST(wait_loop, an_answer_that_never_ends_holds_the_wait_no_longer_than_the_time
     };
     for (const auto& c : cases) {
         trickling_terminal tty(c.first, c.each, c.gap);
-        terminal::wait_bytes held;
+        terminal::held_bytes held;
         terminal::key_code code = terminal::wait_for_key(tty, held, {0x7f});
         EXPECT_LE(tty.now().time_since_epoch(), std::chrono::milliseconds(terminal::answer_timeout_ms) + c.gap)
             << c.why;
@@ -87,7 +89,7 @@ TEST(wait_loop, an_answer_that_never_ends_holds_the_wait_no_longer_than_the_time
 TEST(wait_loop, takes_a_key_whose_bytes_begin_like_nothing_asked_for_at_once)
 {
     trickling_terminal tty("\x1bP1", "", 0ms);
-    terminal::wait_bytes held;
+    terminal::held_bytes held;
     terminal::key_code code = terminal::wait_for_key(tty, held, {0x7f});
     EXPECT_EQ(0, code.first);  // Alt+Shift+P
     EXPECT_EQ(25, code.second);
@@ -98,7 +100,7 @@ TEST(wait_loop, takes_a_key_whose_bytes_begin_like_nothing_asked_for_at_once)
 TEST(wait_loop, drops_the_answers_around_the_key)
 {
     trickling_terminal tty("\x1b[?62;c\x1bP>|XTerm(379)\x1b\\7\x1b[?0u8", "", 0ms);
-    terminal::wait_bytes held;
+    terminal::held_bytes held;
     EXPECT_EQ('7', terminal::wait_for_key(tty, held, {0x7f}).first);
     terminal::typed_lines typed = terminal::take_spare_keys(held, false, {0x7f}, {});
     EXPECT_EQ(std::vector<std::string>{"8"}, typed.reads);

@@ -1,15 +1,17 @@
-#include "terminal/keys/wait_bytes.h"
+#include "terminal/keys/held_bytes.h"
 
 #include <algorithm>
 
+#include "terminal/bytes.h"
+
 namespace terminal {
 
-void wait_bytes::expect_line_mode(std::size_t count)
+void held_bytes::expect_line_mode(std::size_t count)
 {
     line_mode_ahead_ = count;
 }
 
-void wait_bytes::receive(std::span<const unsigned char> bytes)
+void held_bytes::receive(std::span<const unsigned char> bytes)
 {
     // The line-mode bytes are the first the terminal gives after a switch.
     std::size_t line_mode = std::min(bytes.size(), line_mode_ahead_);
@@ -18,22 +20,22 @@ void wait_bytes::receive(std::span<const unsigned char> bytes)
     append(false, bytes.subspan(line_mode));
 }
 
-void wait_bytes::append(bool line_mode, std::span<const unsigned char> bytes)
+void held_bytes::append(bool line_mode, std::span<const unsigned char> bytes)
 {
     if (bytes.empty())
         return;
     if (extents_.empty() || extents_.back().line_mode != line_mode)
         extents_.push_back({line_mode, 0});
     extents_.back().size += bytes.size();
-    bytes_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    bytes_ += text_of(bytes);
 }
 
-std::span<const unsigned char> wait_bytes::held() const
+std::span<const unsigned char> held_bytes::held() const
 {
-    return {reinterpret_cast<const unsigned char*>(bytes_.data()), bytes_.size()};
+    return bytes_of(bytes_);
 }
 
-void wait_bytes::drop_front(std::size_t count)
+void held_bytes::drop_front(std::size_t count)
 {
     count = std::min(count, bytes_.size());
     bytes_.erase(0, count);
@@ -46,7 +48,7 @@ void wait_bytes::drop_front(std::size_t count)
     }
 }
 
-std::vector<wait_bytes::run> wait_bytes::take_all()
+std::vector<held_bytes::run> held_bytes::take_all()
 {
     std::vector<run> runs;
     std::size_t at = 0;

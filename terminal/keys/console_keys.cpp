@@ -1,4 +1,4 @@
-#include "terminal/keys/key_event.h"
+#include "terminal/keys/console_keys.h"
 
 namespace terminal {
 
@@ -42,17 +42,9 @@ constexpr scan_key enhanced_keys[] = {
 
 // The keypad's digit keys: a digit with Num Lock on, else the navigation key
 // printed on it (none for 5).
-struct keypad_key {
-    unsigned short scan;
-    key digit;
-    std::optional<key> navigation;
-};
-
-constexpr keypad_key keypad_keys[] = {
-    {0x47, keypad_7, home}, {0x48, keypad_8, up},   {0x49, keypad_9, page_up},
-    {0x4b, keypad_4, left}, {0x4c, keypad_5, {}},   {0x4d, keypad_6, right},
-    {0x4f, keypad_1, end},  {0x50, keypad_2, down}, {0x51, keypad_3, page_down},
-    {0x52, keypad_0, insert}, {0x53, keypad_decimal, delete_key},
+constexpr scan_key keypad_keys[] = {
+    {0x47, keypad_7}, {0x48, keypad_8}, {0x49, keypad_9}, {0x4b, keypad_4}, {0x4c, keypad_5}, {0x4d, keypad_6},
+    {0x4f, keypad_1}, {0x50, keypad_2}, {0x51, keypad_3}, {0x52, keypad_0}, {0x53, keypad_decimal},
 };
 // clang-format on
 
@@ -62,16 +54,7 @@ constexpr keypad_key keypad_keys[] = {
 constexpr unsigned short vk_numpad_0 = 0x60;
 constexpr unsigned short vk_decimal = 0x6e;
 
-template <typename row, std::size_t size>
-const row* find_scan(const row (&rows)[size], unsigned short scan)
-{
-    for (const row& r : rows)
-        if (r.scan == scan)
-            return &r;
-    return nullptr;
-}
-
-unsigned modifiers_of(unsigned long state)
+unsigned console_modifiers(unsigned long state)
 {
     unsigned held = 0;
     if (state & (console_state::left_alt | console_state::right_alt))
@@ -83,33 +66,33 @@ unsigned modifiers_of(unsigned long state)
     return held;
 }
 
-// The key pressed, and whether Shift is held without the console saying so
-// (see below).
-struct pressed_key {
+// The key an event is of, and whether Shift is held without the console
+// saying so (see below).
+struct event_key {
     key which;
     bool shift_implied;
 };
 
-std::optional<pressed_key> key_of(const key_event& event)
+std::optional<event_key> key_of(const key_event& event)
 {
     if (event.control_state & console_state::enhanced_key) {
-        if (const scan_key* k = find_scan(enhanced_keys, event.scan_code))
-            return pressed_key{k->which, false};
+        if (const scan_key* k = find_entry(enhanced_keys, &scan_key::scan, event.scan_code))
+            return event_key{k->which, false};
         return std::nullopt;
     }
-    if (const keypad_key* k = find_scan(keypad_keys, event.scan_code)) {
+    if (const scan_key* k = find_entry(keypad_keys, &scan_key::scan, event.scan_code)) {
         if (event.virtual_key >= vk_numpad_0 && event.virtual_key <= vk_decimal)
-            return pressed_key{k->digit, false};
+            return event_key{k->which, false};
         // Shift with a keypad digit while Num Lock is on: the console
         // reports the navigation key, as if Shift were not held.
         if (event.control_state & console_state::num_lock)
-            return pressed_key{k->digit, true};
-        if (k->navigation)
-            return pressed_key{*k->navigation, false};
+            return event_key{k->which, true};
+        if (std::optional<key> navigation = keypad_navigation(k->which))
+            return event_key{*navigation, false};
         return std::nullopt;
     }
-    if (const scan_key* k = find_scan(main_keys, event.scan_code))
-        return pressed_key{k->which, false};
+    if (const scan_key* k = find_entry(main_keys, &scan_key::scan, event.scan_code))
+        return event_key{k->which, false};
     return std::nullopt;
 }
 
@@ -124,11 +107,11 @@ std::optional<key_press> press_of(const key_event& event)
 {
     if (!event.key_down)
         return std::nullopt;
-    std::optional<pressed_key> pressed = key_of(event);
+    std::optional<event_key> pressed = key_of(event);
     if (!pressed)
         return std::nullopt;
     key which = pressed->which;
-    unsigned modifiers = modifiers_of(event.control_state) | (pressed->shift_implied ? shift : 0u);
+    unsigned modifiers = console_modifiers(event.control_state) | (pressed->shift_implied ? shift : 0u);
 
     if (is_letter(which) && modifiers == 0) {
         char16_t typed = event.character;

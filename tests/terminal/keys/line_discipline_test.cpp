@@ -1,4 +1,4 @@
-#include "terminal/keys/line_editing.h"
+#include "terminal/keys/line_discipline.h"
 
 #include <string>
 #include <vector>
@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/usual_line_mode.h"
+#include "terminal/bytes.h"
 
 using terminal::line_discipline;
 using terminal::line_editor;
@@ -18,21 +19,17 @@ line_discipline usual_mode()
     return testing_support::usual_line_mode();
 }
 
-std::span<const unsigned char> bytes_of(const std::string& text)
-{
-    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
 
 typed_lines typed(const std::string& bytes, const line_discipline& mode = usual_mode())
 {
     line_editor editor(mode);
-    editor.type(bytes_of(bytes));
+    editor.type(terminal::bytes_of(bytes));
     return editor.finish();
 }
 
 using reads = std::vector<std::string>;
 
-TEST(line_editing, takes_keys_as_the_line_mode_would_have)
+TEST(line_discipline, takes_keys_as_the_line_mode_would_have)
 {
     line_discipline utf8 = usual_mode();
     utf8.utf8 = true;
@@ -80,7 +77,7 @@ TEST(line_editing, takes_keys_as_the_line_mode_would_have)
     }
 }
 
-TEST(line_editing, signal_characters_send_their_signals_and_throw_away_what_came_before)
+TEST(line_discipline, signal_characters_send_their_signals_and_throw_away_what_came_before)
 {
     typed_lines got = typed("1\rAn\x03" "7\r8\x1a" "9\r");
     EXPECT_EQ(reads{"9\n"}, got.reads);
@@ -96,7 +93,7 @@ TEST(line_editing, signal_characters_send_their_signals_and_throw_away_what_came
     EXPECT_EQ(reads{"\x03\n"}, typed("\x03\r", no_signals).reads);
 }
 
-TEST(line_editing, follows_the_terminal_mode)
+TEST(line_discipline, follows_the_terminal_mode)
 {
     line_discipline mode = usual_mode();
     mode.echo = false;
@@ -141,11 +138,11 @@ TEST(line_editing, follows_the_terminal_mode)
 // Keys the line mode took before the wait come with their lines ended and
 // its end-of-file character kept as a zero byte; typed ones go on editing
 // the line they leave unfinished.
-TEST(line_editing, goes_on_from_what_the_line_mode_took)
+TEST(line_discipline, goes_on_from_what_the_line_mode_took)
 {
     line_editor editor(usual_mode());
-    editor.taken(bytes_of(std::string("7\nAn\0\0Jo", 8)));
-    editor.type(bytes_of("x\x7f\x7fo\r"));
+    editor.taken(terminal::bytes_of(std::string("7\nAn\0\0Jo", 8)));
+    editor.type(terminal::bytes_of("x\x7f\x7fo\r"));
     typed_lines got = editor.finish();
     EXPECT_EQ((reads{"7\n", "An", "", "Jo\n"}), got.reads);
     EXPECT_EQ("x\b \b\b \bo\n", got.echo);

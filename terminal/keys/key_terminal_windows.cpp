@@ -1,8 +1,8 @@
-#include "terminal/keys/key_session.h"
+#include "terminal/keys/key_terminal.h"
 
 #include <windows.h>
 
-#include "terminal/keys/key_event.h"
+#include "terminal/keys/console_keys.h"
 
 namespace terminal {
 
@@ -23,11 +23,14 @@ BOOL WINAPI put_console_back(DWORD)
 
 }  // namespace
 
-struct key_session::platform {
-    bool in_key_mode = false;  // switched, and not yet closed
+// The console's input, for one wait.
+struct key_terminal::device {
+    bool open = false;  // switched, and not yet put back
 };
 
-key_session::key_session() : platform_(std::make_unique<platform>())
+// Key events after the deciding one stay in the console for the next read,
+// a line reader's or a wait's: there is nothing to keep between waits.
+key_terminal::key_terminal(kept_between_waits&) : device_(std::make_unique<device>())
 {
     // The console's input itself, also when standard input is redirected.
     console_input = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -50,35 +53,35 @@ key_session::key_session() : platform_(std::make_unique<platform>())
         console_input = INVALID_HANDLE_VALUE;
         return;
     }
-    platform_->in_key_mode = true;
+    device_->open = true;
 }
 
-key_session::~key_session()
+key_terminal::~key_terminal()
 {
-    close();
+    put_back();
 }
 
-key_session::operator bool() const
+key_terminal::operator bool() const
 {
-    return platform_->in_key_mode;
+    return device_->open;
 }
 
 // The console reports every key as an event with its scan code: there is
 // nothing to ask.
-void key_session::find_key_reports() {}
+void key_terminal::find_key_reports() {}
 
-key_reports key_session::reports() const
+key_reports key_terminal::reports() const
 {
     return key_reports::console;
 }
 
-std::string key_session::terminal_name() const
+std::string key_terminal::terminal_name() const
 {
     return "";
 }
 
 // Key events until one presses a key with a code.
-key_code key_session::next_key()
+key_code key_terminal::next_key()
 {
     for (;;) {
         INPUT_RECORD record;
@@ -93,17 +96,17 @@ key_code key_session::next_key()
                                                    static_cast<char16_t>(k.uChar.UnicodeChar)});
         if (!press)
             continue;
-        key_code code = code_of(press->which, press->modifiers, press->caps_lock);
+        key_code code = code_of(*press);
         if (code.exists())
             return code;
     }
 }
 
-bool key_session::close()
+bool key_terminal::put_back()
 {
-    if (!platform_->in_key_mode)
+    if (!device_->open)
         return true;
-    platform_->in_key_mode = false;
+    device_->open = false;
     DWORD now = 0;
     bool restored = ::SetConsoleMode(console_input, found_console_mode) && ::GetConsoleMode(console_input, &now) &&
                     now == found_console_mode;
@@ -113,8 +116,6 @@ bool key_session::close()
     return restored;
 }
 
-// Key events after the deciding one stay in the console for the next read,
-// a line reader's or a session's.
-void key_session::hand_on(line_source&) {}
+void key_terminal::hand_on(line_source&) {}
 
 }  // namespace terminal

@@ -26,7 +26,7 @@ void press_ctrl_c_twice(pty_session& tty, const char* ctrl_c)
     for (int k = 0; k < 2; k++) {
         ASSERT_TRUE(tty.wait_for_key_mode(true));
         tty.type(ctrl_c);
-        ASSERT_TRUE(tty.wait_for("3\r\n"));
+        ASSERT_TRUE(tty.wait_for_line("3"));
     }
 }
 
@@ -40,7 +40,7 @@ void answer_as_kitty_and_reach_the_wait(pty_session& tty)
     ASSERT_TRUE(tty.wait_for_key_mode(true));
 }
 
-TEST(key_reports, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
+TEST(report_modes, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
 {
     pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
@@ -49,10 +49,10 @@ TEST(key_reports, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
     ASSERT_TRUE(tty.wait_for(kitty_on));
     tty.type("\x1b[97;5u");  // Ctrl+A
     ASSERT_TRUE(tty.wait_for(kitty_off));
-    ASSERT_TRUE(tty.wait_for("1\r\n"));
+    ASSERT_TRUE(tty.wait_for_line("1"));
     ASSERT_TRUE(tty.wait_for(kitty_on));
     tty.type("\x1b[27u");  // Escape, a whole sequence of its own here
-    ASSERT_TRUE(tty.wait_for("27\r\n"));
+    ASSERT_TRUE(tty.wait_for_line("27"));
     ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x1b[99;5u"));
     EXPECT_EQ(0, tty.wait_exit());
     // Four waits (Ctrl+A, Escape, Ctrl+C twice), each pushing the flags once
@@ -63,7 +63,7 @@ TEST(key_reports, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
     EXPECT_EQ(std::string::npos, tty.screen().find(queries, tty.screen().find(queries) + 1)) << "asked twice";
 }
 
-TEST(key_reports, xterm_gets_modified_keys_and_its_settings_back_as_they_were)
+TEST(report_modes, xterm_gets_modified_keys_and_its_settings_back_as_they_were)
 {
     pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
@@ -74,49 +74,49 @@ TEST(key_reports, xterm_gets_modified_keys_and_its_settings_back_as_they_were)
     ASSERT_TRUE(tty.wait_for("\x1b[>4;2m\x1b[?1036h\x1b[?66h"));
     tty.type("\x1b[27;5;13~");  // Ctrl+Enter
     ASSERT_TRUE(tty.wait_for("\x1b[>4;1m\x1b[?1036h\x1b[?66l"));
-    ASSERT_TRUE(tty.wait_for("10\r\n"));
+    ASSERT_TRUE(tty.wait_for_line("10"));
     ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x1b[27;5;99~"));
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
 }
 
-TEST(key_reports, a_silent_terminal_gets_plain_decoding_and_no_mode_changes)
+TEST(report_modes, a_silent_terminal_gets_plain_decoding_and_no_mode_changes)
 {
     pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     ASSERT_TRUE(tty.wait_for("Modo do teclado: simples"));
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("\x1b[A");
-    ASSERT_TRUE(tty.wait_for("0 72\r\n"));
+    ASSERT_TRUE(tty.wait_for_line("0 72"));
     ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x03"));
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_EQ(std::string::npos, tty.screen().find(kitty_on));
     EXPECT_EQ(std::string::npos, tty.screen().find("\x1b[>4;"));
 }
 
-TEST(key_reports, keys_typed_before_the_answers_are_kept)
+TEST(report_modes, keys_typed_before_the_answers_are_kept)
 {
     pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     tty.type(std::string("a") + kitty_answers);
-    ASSERT_TRUE(tty.wait_for("97\r\n"));
+    ASSERT_TRUE(tty.wait_for_line("97"));
     ASSERT_TRUE(tty.wait_for(kitty_on));
     ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x1b[99;5u"));
     EXPECT_EQ(0, tty.wait_exit());
 }
 
-TEST(key_reports, an_escape_typed_just_before_the_answers_is_the_escape_key)
+TEST(report_modes, an_escape_typed_just_before_the_answers_is_the_escape_key)
 {
     pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     tty.type(std::string("\x1b") + kitty_answers);
     ASSERT_TRUE(tty.wait_for("Modo do teclado: protocolo de teclado kitty")) << tty.screen();
-    ASSERT_TRUE(tty.wait_for("27\r\n")) << tty.screen();
+    ASSERT_TRUE(tty.wait_for_line("27")) << tty.screen();
     ASSERT_NO_FATAL_FAILURE(press_ctrl_c_twice(tty, "\x1b[99;5u"));
     EXPECT_EQ(0, tty.wait_exit());
 }
 
-TEST(key_reports, answers_arriving_late_are_no_keys)
+TEST(report_modes, answers_arriving_late_are_no_keys)
 {
     pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
@@ -132,7 +132,7 @@ TEST(key_reports, answers_arriving_late_are_no_keys)
     EXPECT_EQ(0, tty.wait_exit());
 }
 
-TEST(key_reports, a_signal_in_the_wait_pops_the_flags_too)
+TEST(report_modes, a_signal_in_the_wait_pops_the_flags_too)
 {
     pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_NO_FATAL_FAILURE(answer_as_kitty_and_reach_the_wait(tty));
@@ -142,7 +142,7 @@ TEST(key_reports, a_signal_in_the_wait_pops_the_flags_too)
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
 }
 
-TEST(key_reports, a_stop_pops_the_flags_and_continuing_pushes_them_again)
+TEST(report_modes, a_stop_pops_the_flags_and_continuing_pushes_them_again)
 {
     pty_session tty(KEYCODES_PROGRAM, silent_terminal);
     ASSERT_NO_FATAL_FAILURE(answer_as_kitty_and_reach_the_wait(tty));

@@ -1,5 +1,8 @@
-#include "terminal/keys/line_editing.h"
+#include "terminal/keys/line_discipline.h"
 
+#include <algorithm>
+
+#include "terminal/bytes.h"
 #include "terminal/output/shown_text.h"
 
 namespace terminal {
@@ -191,6 +194,35 @@ typed_lines line_editor::finish()
     typed_lines finished = std::move(got_);
     got_ = {};
     return finished;
+}
+
+typed_lines take_spare_keys(held_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
+                            const line_discipline& mode)
+{
+    line_editor editor(mode);
+    for (const held_bytes::run& run : bytes.take_all()) {
+        auto rest = bytes_of(run.bytes);
+        if (run.line_mode) {
+            editor.taken(rest);
+            continue;
+        }
+        while (!rest.empty()) {
+            decoded unit = decode(rest, false, setup);
+            // Nothing needs more once no more may come; a byte at a time at
+            // least, all the same.
+            std::size_t length = std::max<std::size_t>(unit.length, 1);
+            auto unit_bytes = rest.first(length);
+            if (unit.kind != decoded::answer) {
+                if (key_reports_on) {
+                    editor.type(bytes_of(text_typed_by(unit_bytes, setup)));
+                } else {
+                    editor.type(unit_bytes);
+                }
+            }
+            rest = rest.subspan(length);
+        }
+    }
+    return editor.finish();
 }
 
 }  // namespace terminal

@@ -1,4 +1,4 @@
-#include "terminal/keys/key_event.h"
+#include "terminal/keys/console_keys.h"
 
 #include <string>
 
@@ -37,7 +37,7 @@ terminal::key_event down(unsigned short vk, unsigned short scan, unsigned long s
     return {true, vk, scan, state_bits, ch};
 }
 
-TEST(key_event, gives_the_key_of_the_table_by_its_place_on_the_keyboard)
+TEST(console_keys, gives_the_key_of_the_table_by_its_place_on_the_keyboard)
 {
     const event_case cases[] = {
         {"a letter typed", down(vk_a, 0x1e, 0, u'a'), "97"},

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "terminal/keys/held_bytes.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/terminal_port.h"
-#include "terminal/keys/wait_bytes.h"
 
 namespace terminal {
 
@@ -30,6 +30,6 @@ struct report_switches {
 // primary attributes, or within the time to answer. Everything that
 // arrives meanwhile stays in `bytes`, for the wait to take: keys typed
 // ahead, and the answers, which it drops.
-report_switches ask_for_key_reports(terminal_port& tty, wait_bytes& bytes, const decoder_setup& setup);
+report_switches ask_for_key_reports(terminal_port& tty, held_bytes& bytes, const decoder_setup& setup);
 
 }  // namespace terminal

@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "terminal/keys/held_bytes.h"
+#include "terminal/keys/key_decoder.h"
+
 namespace terminal {
 
 // The terminal's line mode as the key wait found it, in the words of what
@@ -72,5 +75,13 @@ private:
     std::string line_;  // typed since the last end of a read
     bool literal_next_ = false;
 };
+
+// The spare keys: everything held beyond the deciding key, as the line
+// mode `mode` takes it typed at the next prompt. The line-mode bytes as it
+// took them, the rest as the terminal's plain mode would have sent them
+// (key reports as the characters they type, when `key_reports_on`), with
+// the terminal's answers among them dropped.
+typed_lines take_spare_keys(held_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
+                            const line_discipline& mode);
 
 }  // namespace terminal

@@ -1,4 +1,4 @@
-#include "terminal/keys/key_reports.h"
+#include "terminal/keys/key_query.h"
 
 #include <chrono>
 #include <cstdio>
@@ -61,7 +61,7 @@ void record(answers& got, const terminal_answer& a)
 // primary attributes request (which every terminal gives, and gives last),
 // or until the time to answer is up. The held bytes from `from` on are
 // looked at; `from` ends after what was looked at.
-answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, const decoder_setup& setup)
+answers read_answers(byte_source& source, held_bytes& bytes, std::size_t& from, const decoder_setup& setup)
 {
     answers got;
     auto deadline = source.now() + std::chrono::milliseconds(answer_timeout_ms);
@@ -80,7 +80,7 @@ answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, 
         }
         if (quiet)
             return got;
-        int left = milliseconds_until(deadline, source);
+        int left = source.milliseconds_until(deadline);
         if (left == 0 || source.read(bytes, left) != byte_source::arrival::bytes)
             quiet = true;
     }
@@ -90,7 +90,7 @@ answers read_answers(byte_source& source, wait_bytes& bytes, std::size_t& from, 
 // which every terminal understands: one that takes a query for something
 // else leaves no trace. st reads the flags query CSI ? u as "restore the
 // cursor", which would otherwise move it to the top of the screen.
-answers exchange(terminal_port& tty, const char* queries, wait_bytes& bytes, std::size_t& from,
+answers exchange(terminal_port& tty, const char* queries, held_bytes& bytes, std::size_t& from,
                  const decoder_setup& setup)
 {
     tty.write(std::string("\x1b" "7") + queries + "\x1b" "8");
@@ -99,7 +99,7 @@ answers exchange(terminal_port& tty, const char* queries, wait_bytes& bytes, std
 
 }  // namespace
 
-report_switches ask_for_key_reports(terminal_port& tty, wait_bytes& bytes, const decoder_setup& setup)
+report_switches ask_for_key_reports(terminal_port& tty, held_bytes& bytes, const decoder_setup& setup)
 {
     // Flags, version, secondary attributes; the primary attributes last,
     // since every terminal answers them and answers in order.

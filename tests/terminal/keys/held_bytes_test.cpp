@@ -1,32 +1,34 @@
-#include "terminal/keys/wait_bytes.h"
+#include "terminal/keys/held_bytes.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-using terminal::wait_bytes;
+#include "terminal/bytes.h"
+
+using terminal::held_bytes;
 
 namespace {
 
-void receive(wait_bytes& bytes, const std::string& text)
+void receive(held_bytes& bytes, const std::string& text)
 {
-    bytes.receive(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    bytes.receive(terminal::bytes_of(text));
 }
 
 // The runs taken, each as L(bytes) for the line mode's and R(bytes) for the
 // rest.
-std::string runs_of(wait_bytes& bytes)
+std::string runs_of(held_bytes& bytes)
 {
     std::string shown;
-    for (const wait_bytes::run& run : bytes.take_all())
+    for (const held_bytes::run& run : bytes.take_all())
         shown += (run.line_mode ? "L(" : "R(") + run.bytes + ")";
     return shown;
 }
 
-TEST(wait_bytes, holds_whatever_arrives_however_much)
+TEST(held_bytes, holds_whatever_arrives_however_much)
 {
-    wait_bytes bytes;
+    held_bytes bytes;
     std::string paste;
     for (int k = 0; k < 1000; k++)
         paste += std::to_string(k) + "\r";
@@ -38,7 +40,7 @@ TEST(wait_bytes, holds_whatever_arrives_however_much)
     EXPECT_TRUE(bytes.empty());
 }
 
-TEST(wait_bytes, knows_the_line_mode_bytes_whenever_they_arrive_and_never_more_than_it_holds)
+TEST(held_bytes, knows_the_line_mode_bytes_whenever_they_arrive_and_never_more_than_it_holds)
 {
     struct {
         const char* why;
@@ -55,7 +57,7 @@ TEST(wait_bytes, knows_the_line_mode_bytes_whenever_they_arrive_and_never_more_t
         {"none", 0, {"17\r"}, 1, "R(7\r)"},
     };
     for (const auto& c : cases) {
-        wait_bytes bytes;
+        held_bytes bytes;
         bytes.expect_line_mode(c.expected);
         for (const std::string& chunk : c.chunks)
             receive(bytes, chunk);
@@ -66,9 +68,9 @@ TEST(wait_bytes, knows_the_line_mode_bytes_whenever_they_arrive_and_never_more_t
 
 // After a stop, the line mode has had the terminal again: what was typed
 // then comes after what the wait already held.
-TEST(wait_bytes, keeps_line_mode_bytes_of_a_second_switch_in_their_place)
+TEST(held_bytes, keeps_line_mode_bytes_of_a_second_switch_in_their_place)
 {
-    wait_bytes bytes;
+    held_bytes bytes;
     receive(bytes, "\x1b[");
     bytes.expect_line_mode(2);
     receive(bytes, "7\n9");

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "terminal/keys/key_decoder.h"
+#include "terminal/keys/key_table.h"
 
 namespace terminal {
 

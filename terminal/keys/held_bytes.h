@@ -17,7 +17,7 @@ namespace terminal {
 // a stop); the line mode has echoed them and translated their line ends.
 // The wait says how many there are, and the next that many bytes received
 // are known as line-mode bytes, whenever they are read.
-class wait_bytes {
+class held_bytes {
 public:
     // The next `count` bytes to arrive were taken by the line mode.
     void expect_line_mode(std::size_t count);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "terminal/keys/held_bytes.h"
+#include "terminal/keys/key_query.h"
+#include "terminal/keys/key_table.h"
+
+namespace terminal {
+
+class line_source;
+
+// What a run keeps from one key wait to the next, from the first wait until
+// the program ends: the bytes read and not handed on (keys kept for the
+// next wait, answers still to drop), what the query round found (the
+// terminal is asked once per run), and the extended code of a key whose
+// code is 0, for the next getch.
+struct kept_between_waits {
+    held_bytes held;
+    std::optional<report_switches> reports;
+    int second_code = -1;
+};
+
+// The terminal (the console on Windows) in the key mode, for one wait: the
+// one object that owns the device, the mode found, the switch to the key
+// mode and the switch back. Constructing it switches the key mode on;
+// put_back, or the destructor, puts back exactly what was found, on every
+// way out. Each platform has its own (key_terminal_posix.cpp,
+// key_terminal_windows.cpp).
+class key_terminal {
+public:
+    explicit key_terminal(kept_between_waits& kept);
+    ~key_terminal();
+    key_terminal(const key_terminal&) = delete;
+    key_terminal& operator=(const key_terminal&) = delete;
+
+    // In the key mode: there is a terminal, it was switched, and it has not
+    // been put back yet. Nothing was changed when there was none to switch.
+    explicit operator bool() const;
+    // The query round: asks the terminal how it reports keys, once per
+    // run (a later wait takes what the first found). next_key switches
+    // those reports on, and the switch back off again.
+    void find_key_reports();
+    key_reports reports() const;
+    std::string terminal_name() const;
+    // The next key with a code; {-1, -1} when the terminal cannot be read.
+    key_code next_key();
+    // Puts the terminal back now, taking the spare keys still arriving;
+    // false when its mode could not be put back.
+    bool put_back();
+    // After put_back: the spare keys to `to`, as if typed at its prompt,
+    // when it reads the terminal; else they stay for the next wait.
+    void hand_on(line_source& to);
+
+private:
+    struct device;
+    std::unique_ptr<device> device_;
+};
+
+}  // namespace terminal
