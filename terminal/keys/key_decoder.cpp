@@ -59,7 +59,8 @@ constexpr character_key character_keys[] = {
 // Enter and Ctrl+M 13, Ctrl+J and Ctrl+Enter 10, Escape and Ctrl+[ 27).
 // Not so for 0, which is Ctrl+Space here rather than the rarer Ctrl+2, and
 // for 31, which xterm, kitty, st and mlterm send for Ctrl+/ and Ctrl+7 (no
-// code: passed over) and only urxvt for Ctrl+- as well.
+// code: passed over) and only urxvt for Ctrl+- as well; the Linux console
+// sends it for Ctrl+- and Ctrl+7 but not for Ctrl+/, so there it is Ctrl+-.
 struct control_key {
     unsigned char byte;
     key which;
@@ -142,6 +143,8 @@ decoded decode_character(unsigned char byte, const decoder_setup& setup)
     // likelier here than Ctrl+H itself.
     if (byte == 0x7f || byte == 0x08)
         return press(1, backspace, byte == setup.erase ? 0u : unsigned{ctrl});
+    if (byte == 0x1f && setup.linux_console)
+        return press(1, minus, ctrl);
     if (const control_key* c = find_entry(control_keys, &control_key::byte, byte))
         return press(1, c->which, c->modifiers);
     if (byte >= 0x01 && byte <= 0x1a)
@@ -343,6 +346,8 @@ decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& se
     if (final == '~' && p[0] == 27 && p.count == 3)
         return decode_coded_key(length, p[2], p[1], 0);
     std::string_view sequence = text_of(bytes.subspan(2, length - 2));
+    if (sequence == "P" && setup.linux_console)
+        return skip(length);  // Pause
     for (const whole_sequence& w : whole_sequences)
         if (sequence == w.sequence && !setup.kitty_protocol)
             return press(length, w.which, w.modifiers);

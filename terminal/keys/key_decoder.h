@@ -47,6 +47,10 @@ struct decoder_setup {
     // The kitty keyboard protocol is on: CSI P is F1 there, and Delete in
     // st, which sends it in its plain mode.
     bool kitty_protocol = false;
+    // The terminal is the Linux console, the kernel's virtual terminal,
+    // whose own keys differ: CSI P is Pause there (no key of the table),
+    // and 31 is Ctrl+-, which sends it there while Ctrl+/ does not.
+    bool linux_console = false;
 };
 
 // The one grammar of what a terminal sends, keys and answers alike: the

@@ -78,4 +78,13 @@ line_discipline discipline_of(const termios& mode)
     return d;
 }
 
+bool is_linux_console(unsigned major, unsigned minor)
+{
+    // Major 4 holds the virtual consoles below 64, and the serial ports
+    // from 64 on; 0 is the current console, never a terminal's own number.
+    constexpr unsigned tty_major = 4;
+    constexpr unsigned first_serial_minor = 64;
+    return major == tty_major && minor > 0 && minor < first_serial_minor;
+}
+
 }  // namespace terminal

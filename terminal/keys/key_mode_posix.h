@@ -19,4 +19,9 @@ bool is_found_mode(const termios& found, const termios& now);
 // prompt.
 line_discipline discipline_of(const termios& mode);
 
+// The terminal device with these numbers is a Linux virtual console
+// (tty1 to tty63), the kernel's own terminal, whose keys are its own. Over
+// ssh or inside tmux on a console the program has a pseudo-terminal.
+bool is_linux_console(unsigned major, unsigned minor);
+
 }  // namespace terminal

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -342,6 +343,10 @@ key_terminal::key_terminal(kept_between_waits& kept) : device_(std::make_unique<
     d.open = true;
     kept.held.expect_line_mode(line_mode_bytes);
     d.setup = {d.found.c_cc[VERASE]};
+    // /dev/tty names no device of its own; the terminal behind it does.
+    unsigned int device_number = 0;
+    if (::ioctl(d.tty, TIOCGDEV, &device_number) == 0)
+        d.setup.linux_console = is_linux_console(major(device_number), minor(device_number));
 }
 
 key_terminal::~key_terminal()

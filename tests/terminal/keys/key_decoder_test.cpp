@@ -255,6 +255,26 @@ TEST(decoder, takes_csi_p_for_f1_with_the_kitty_protocol_and_for_delete_as_st_se
     }
 }
 
+// The Linux console's own keys: Pause sends ESC [ P (st's Delete), and
+// Ctrl+- and Ctrl+7 send 31 while Ctrl+/ sends DEL there; elsewhere 31 is
+// Ctrl+/ or Ctrl+7, passed over.
+TEST(decoder, reads_the_linux_console_as_itself)
+{
+    terminal::decoder_setup console{del, false, true};
+    auto codes_on = [](const std::string& bytes, const terminal::decoder_setup& setup) {
+        decoded got = decode(terminal::bytes_of(bytes + "x"), true, setup);
+        if (got.kind != decoded::press)
+            return std::string(got.kind == decoded::skip ? "skip " : "? ") + std::to_string(got.length);
+        terminal::key_code code = terminal::code_of(got.key);
+        return std::to_string(code.first) + " " + std::to_string(code.second);
+    };
+    EXPECT_EQ("skip 3", codes_on("\x1b[P", console));             // Pause
+    EXPECT_EQ("0 83", codes_on("\x1b[P", {del}));                  // st's Delete
+    EXPECT_EQ("31 -1", codes_on("\x1f", console));                // Ctrl+-
+    EXPECT_EQ("-1 -1", codes_on("\x1f", {del}));                  // Ctrl+/ or Ctrl+7: no code
+    EXPECT_EQ("0 59", codes_on("\x1b[[A", console));              // F1, as everywhere
+}
+
 TEST(decoder, takes_the_erase_character_as_backspace)
 {
     EXPECT_EQ(8, decode_codes("\x08", true, 0x08).first);

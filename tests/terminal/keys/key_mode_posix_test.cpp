@@ -4,6 +4,8 @@
 #include "terminal/keys/key_mode_posix.h"
 
 #include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <string>
 #include <unistd.h>
 
@@ -157,6 +159,35 @@ TEST(line_mode, follows_each_flag_and_character_alone)
     eol.c_cc[VEOL2] = ';';
     EXPECT_EQ('\r', terminal::discipline_of(eol).end_of_line);
     EXPECT_EQ(';', terminal::discipline_of(eol).end_of_line_2);
+}
+
+// The kernel's virtual consoles are told by their device numbers: major 4
+// below the serial ports.
+TEST(linux_console, is_known_by_its_device_numbers)
+{
+    struct device {
+        const char* name;
+        unsigned major, minor;
+        bool console;
+    };
+    for (const device& d : {device{"tty1", 4, 1, true}, device{"tty63", 4, 63, true},
+                            device{"tty0, the current console", 4, 0, false}, device{"ttyS0", 4, 64, false},
+                            device{"a pseudo-terminal", 136, 3, false}, device{"/dev/console", 5, 1, false},
+                            device{"ttyUSB0", 188, 0, false}})
+        EXPECT_EQ(d.console, terminal::is_linux_console(d.major, d.minor)) << d.name;
+}
+
+// What the key terminal asks of a pseudo-terminal's device says no: over
+// ssh, or inside tmux on a console, the keys are the client's.
+TEST(linux_console, is_not_a_pseudo_terminal)
+{
+    int master = -1, slave = -1;
+    ASSERT_EQ(0, ::openpty(&master, &slave, nullptr, nullptr, nullptr));
+    unsigned int number = 0;
+    ASSERT_EQ(0, ::ioctl(slave, TIOCGDEV, &number));
+    EXPECT_FALSE(terminal::is_linux_console(major(number), minor(number)));
+    ::close(master);
+    ::close(slave);
 }
 
 }  // namespace
