@@ -6,7 +6,7 @@ WINDOWS_BUILD ?= build-windows
 CMAKE_FLAGS ?=
 CONFIGURE = cmake -S . -B $(BUILD) -DPAYROLL_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(CMAKE_FLAGS) >/dev/null
 
-.PHONY: all run test install package bench sanitize fuzz windows windows-installer clean
+.PHONY: all run test install package bench sanitize fuzz windows windows-installer console-kernel console-fixture console-test clean
 
 # Configuring every time is cheap, and finds a package installed since.
 all:
@@ -73,6 +73,29 @@ windows:
 windows-installer:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 	cmake --build $(WINDOWS_BUILD) --parallel --target installer
+
+# The Linux console, by hand and not in make test: Debian's kernel booted
+# under QEMU (qemu-system-x86, busybox-static and cpio, and the network once
+# for the kernel). console-fixture records what the console sends for every
+# key twice, and compares the two with each other and with the fixture kept
+# in the tests; console-test runs the programs on the console itself.
+CONSOLE_FIXTURE = tests/terminal/keys/key_fixtures/linux-console.keys
+console-kernel:
+	sh tests/console/fetch_kernel.sh $(BUILD)/console
+
+console-fixture: console-kernel
+	$(CONFIGURE)
+	cmake --build $(BUILD) --parallel --target record_key_fixtures key_recorder
+	for take in first second; do \
+	  $(BUILD)/tests/record_key_fixtures linux-console $(abspath $(BUILD))/tests/key_recorder $(BUILD)/console/$$take.keys || exit 1; \
+	done
+	cmp $(BUILD)/console/first.keys $(BUILD)/console/second.keys
+	cut -f1,2 $(CONSOLE_FIXTURE) | diff - $(BUILD)/console/first.keys
+
+console-test: console-kernel
+	$(CONFIGURE)
+	cmake --build $(BUILD) --parallel --target console_test
+	$(BUILD)/tests/console_test
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz $(WINDOWS_BUILD)

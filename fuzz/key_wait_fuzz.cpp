@@ -1,4 +1,4 @@
-// The key wait's steps as a session takes them (the query round with
+// The key wait's steps as the key terminal takes them (the query round with
 // xterm's second round, the wait for the key, the switch back and the
 // spare keys as the line mode takes them) over a scripted terminal that
 // sends arbitrary bytes in arbitrary pieces, with quiet gaps between them,

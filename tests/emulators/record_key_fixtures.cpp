@@ -3,8 +3,11 @@
 // tests read: record_key_fixtures TERMINAL RECORDER FILE [--reports]. Each
 // key is followed by a press of z, whose bytes mark where the key's bytes
 // end. With --reports, the terminal's key reports are switched on first,
-// as the program's key wait switches them.
+// as the program's key wait switches them. The terminal linux-console is
+// the Linux console, booted under QEMU with its keys pressed on QEMU's
+// emulated keyboard.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "emulators/key_presses.h"
+#include "support/console_session.h"
 #include "support/polling.h"
 #include "support/scratch_directory.h"
 #include "support/wayland_session.h"
@@ -43,18 +47,18 @@ bool wait_for_marker(const std::string& raw, std::size_t taken, const std::strin
         3000, 10);
 }
 
-// Records in `display` (an X or a Wayland session) into `raw`, a file in a
-// directory the emulator's programs may write to. The fixture replaces
-// `file` only once it is whole.
+// Records in `display` (an X or a Wayland session, or the console) what
+// `command` writes into `raw`, a file the emulator's programs may write to.
+// The fixture replaces `file` only once it is whole.
 template <typename session>
 int record(session& display, const std::string& terminal, const std::vector<std::string>& emulator,
-           const std::string& recorder, const std::string& raw, const char* file, bool reports)
+           const std::string& command, const std::string& raw, const char* file, bool reports)
 {
     if (!display.problem().empty()) {
         std::fprintf(stderr, "%s\n", display.problem().c_str());
         return 1;
     }
-    if (!display.start(emulator, recorder + " " + raw + (reports ? " --reports" : ""))) {
+    if (!display.start(emulator, command)) {
         std::fprintf(stderr, "%s\n", display.problem().c_str());
         return 1;
     }
@@ -71,6 +75,9 @@ int record(session& display, const std::string& terminal, const std::vector<std:
             << "# them, a tab, the bytes in hexadecimal (none: the terminal sends nothing), and a\n"
             << "# third column when the terminal takes the key for itself, or when its bytes read\n"
             << "# as another key by choice.\n";
+    if (terminal == "linux-console")
+        fixture << "# Recorded on tty1 of Debian's kernel under QEMU, each key pressed on the emulated\n"
+                << "# PS/2 keyboard and read with the kernel's built-in US keymap.\n";
     if (reports) {
         if (!testing_support::wait_for_file_text(raw + ".reports", "\n", 30000)) {
             std::fprintf(stderr, "the recorder never asked for the key reports\n");
@@ -140,16 +147,30 @@ int main(int argc, char** argv)
     bool reports = argc == 5 && std::string(argv[4]) == "--reports";
     std::string terminal = argc > 1 ? argv[1] : "";
     bool wayland = emulator_tests::wayland_emulators.count(terminal) > 0;
-    if ((argc != 4 && !reports) || (!emulator_tests::emulators.count(terminal) && !wayland)) {
+    bool console = terminal == "linux-console";
+    if ((argc != 4 && !reports) || (!emulator_tests::emulators.count(terminal) && !wayland && !console)) {
         std::fprintf(stderr, "usage: record_key_fixtures TERMINAL RECORDER FILE [--reports]\n");
         return 2;
     }
+    std::string recorder = argv[2];
+    auto command = [&](const std::string& raw) { return recorder + " " + raw + (reports ? " --reports" : ""); };
+    if (console) {
+        if (reports) {
+            std::fprintf(stderr, "the Linux console has no key reports the key wait switches on\n");
+            return 1;
+        }
+        testing_support::console_session c(PAYROLL_CONSOLE_KERNEL);
+        std::string in_the_guest = "/bin/" + std::filesystem::path(recorder).filename().string();
+        return record(c, terminal, {recorder}, in_the_guest + " " + testing_support::console_session::guest_recording,
+                      c.recording(), argv[3], false);
+    }
     if (wayland) {
         testing_support::wayland_session w;
-        return record(w, terminal, emulator_tests::wayland_emulators.at(terminal), argv[2],
-                      w.shared_directory() + "/raw", argv[3], reports);
+        std::string raw = w.shared_directory() + "/raw";
+        return record(w, terminal, emulator_tests::wayland_emulators.at(terminal), command(raw), raw, argv[3], reports);
     }
     testing_support::x_session x;
     testing_support::scratch_directory scratch("record");
-    return record(x, terminal, emulator_tests::emulators.at(terminal), argv[2], scratch / "raw", argv[3], reports);
+    return record(x, terminal, emulator_tests::emulators.at(terminal), command(scratch / "raw"), scratch / "raw",
+                  argv[3], reports);
 }

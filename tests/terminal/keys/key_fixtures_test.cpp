@@ -174,7 +174,9 @@ TEST_P(recorded, keys_give_the_codes_of_the_table)
     if (strict) {
         ASSERT_EQ(GetParam().parent_path().filename().string(), reports_of(GetParam())) << "recorded with other reports";
     }
-    terminal::decoder_setup setup{0x7f, reports_of(GetParam()) == "kitty_protocol"};
+    // The Linux console is known by its device, and read as itself.
+    terminal::decoder_setup setup{0x7f, reports_of(GetParam()) == "kitty_protocol",
+                                  GetParam().stem() == "linux-console"};
     std::map<std::string, std::set<std::string>> codes_of_bytes;  // what the keys sending them should give
     for (const recorded_key& k : keys) {
         ASSERT_TRUE(expected.count(k.keys)) << k.keys << " is no key of the table";
