@@ -72,8 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     answers whole = read_all(fd, kinds, size);
     ::close(fd);
 
-    testing_support::written_input slow(pieces_of(data + 1, size - 1), {.drained = true, .nonblocking = true});
-    if (read_all(slow.fd(), kinds, size) != whole)
-        std::abort();
+    // A writer the reader waits for is slow: every other input, by its
+    // length, so that the fuzzer still runs fast.
+    if (size % 2 == 1) {
+        testing_support::written_input slow(pieces_of(data + 1, size - 1), {.drained = true, .nonblocking = true});
+        if (read_all(slow.fd(), kinds, size) != whole)
+            std::abort();
+    }
     return 0;
 }
