@@ -46,9 +46,12 @@ bool switch_back(terminal_port& tty, held_bytes& bytes)
     auto due = tty.now() + std::chrono::milliseconds(longest_switch_back_ms);
     while (tty.now() < due && tty.read(bytes, 0) == byte_source::arrival::bytes) {
     }
-    std::size_t arrived = tty.pending();
+    // Bytes that came in the instant before the switch, after the last look,
+    // are neither read nor taken by the line mode as typed: it hands them on
+    // first and whole as one read, untranslated, and counts them. Looked for
+    // only after the switch, so that none can slip in between.
     bool restored = tty.restore();
-    if (arrived > 0)
+    if (tty.pending() > 0)
         tty.read(bytes, 0);
     return restored;
 }

@@ -15,12 +15,12 @@ key_code wait_for_key(byte_source& source, held_bytes& bytes, const decoder_setu
 
 // The switch back out of the key mode: takes the spare keys the terminal
 // still holds, unechoed and untranslated (for no longer than
-// `longest_switch_back_ms`), switches back, and reads once more when bytes
-// had come in the instant after the last look: back in the line mode,
-// those come out first and whole. When none had come, nothing is read
-// then, since a line typed after the switch is the line mode's own. A
-// terminal lost to a stop is neither read nor written. False when the mode
-// could not be put back.
+// `longest_switch_back_ms`), switches back, and reads once more when the
+// terminal then holds bytes: those came in the instant before the switch,
+// and back in the line mode they come out first and whole. When none had
+// come, nothing is read then, since a line typed after the switch is the
+// line mode's own. A terminal lost to a stop is neither read nor written.
+// False when the mode could not be put back.
 bool switch_back(terminal_port& tty, held_bytes& bytes);
 
 // How long the terminal must be quiet after an Escape before it counts as

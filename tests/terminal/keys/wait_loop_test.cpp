@@ -106,4 +106,41 @@ TEST(wait_loop, drops_the_answers_around_the_key)
     EXPECT_EQ(std::vector<std::string>{"8"}, typed.reads);
 }
 
+// A terminal whose bytes come in the instant the key mode is left, after
+// the switch back's last look: the line mode then holds them, raw, and
+// hands them on as one read; the switch back must take them, or they would
+// reach the next prompt untranslated and unechoed.
+class switching_terminal final : public terminal::terminal_port {
+public:
+    arrival read(terminal::held_bytes& into, int) override
+    {
+        if (waiting_.empty())
+            return arrival::quiet;
+        into.receive(terminal::bytes_of(waiting_));
+        waiting_.clear();
+        return arrival::bytes;
+    }
+    clock::time_point now() const override { return {}; }
+    void write(std::string_view) override {}
+    void switch_key_reports(std::string_view, std::string_view) override {}
+    std::size_t pending() override { return waiting_.size(); }
+    bool lost() const override { return false; }
+    bool restore() override
+    {
+        waiting_ = "Ana\r";  // arrived while the mode changed
+        return true;
+    }
+
+private:
+    std::string waiting_;
+};
+
+TEST(switch_back, takes_what_came_in_the_instant_of_the_switch)
+{
+    switching_terminal tty;
+    terminal::held_bytes held;
+    EXPECT_TRUE(terminal::switch_back(tty, held));
+    EXPECT_EQ("Ana\r", held_text(held));
+}
+
 }  // namespace
