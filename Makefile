@@ -6,7 +6,7 @@ WINDOWS_BUILD ?= build-windows
 CMAKE_FLAGS ?=
 CONFIGURE = cmake -S . -B $(BUILD) -DPAYROLL_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(CMAKE_FLAGS) >/dev/null
 
-.PHONY: all run test install package bench sanitize fuzz windows windows-installer console-kernel console-fixture console-test clean
+.PHONY: all run test setup install package bench sanitize fuzz windows windows-installer console-kernel console-fixture console-test clean
 
 # Configuring every time is cheap, and finds a package installed since.
 all:
@@ -19,10 +19,15 @@ run:
 	cmake --build $(BUILD) --parallel --target payroll
 	$(BUILD)/payroll
 
-# The Windows programs are built by the suite itself, before their tests.
-# The tests run side by side, one a core; those that must run alone say so.
-test: all
+# The Debian packages the suite needs (tests/packages), those missing
+# installed first; the Windows programs are built by the suite itself,
+# before their tests. The tests run side by side, one a core; those that
+# must run alone say so.
+test: setup all
 	cd $(BUILD) && ctest --output-on-failure --parallel $(shell nproc)
+
+setup:
+	sh tests/setup.sh
 
 # Speed and memory, measured (valgrind for the instruction count).
 bench: all
@@ -36,12 +41,11 @@ install:
 	cmake --build $(BUILD) --parallel --target payroll keycodes docs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# A Debian package (CPack; dpkg-shlibdeps from dpkg-dev finds its library
-# dependencies): $(BUILD)/payroll_VERSION_ARCH.deb.
+# The Debian packages, binary and source, built as Debian builds them (the
+# rules in debian/, with dpkg-buildpackage and debhelper) from a copy of
+# the source: $(BUILD)/debian/payroll_VERSION_ARCH.deb and the rest.
 package:
-	$(CONFIGURE)
-	cmake --build $(BUILD) --parallel --target payroll keycodes docs
-	cd $(BUILD) && cpack -G DEB
+	sh packaging/debian_build.sh $(BUILD)/debian
 
 # The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
