@@ -23,7 +23,8 @@ run:
 # installed first; the Windows programs are built by the suite itself,
 # before their tests. The tests run side by side, one a core; those that
 # must run alone say so.
-test: setup all
+test: setup
+	$(MAKE) all
 	cd $(BUILD) && ctest --output-on-failure --parallel $(shell nproc)
 
 setup:

@@ -14,12 +14,19 @@ suite=${SUITE:-bookworm}
 mirror=${MIRROR:-http://deb.debian.org/debian}
 command -v debootstrap >/dev/null || apt-get install -y -q debootstrap >/dev/null
 
+# Each mount is noted as soon as it is made; the machine is removed only
+# once every one is undone, and never beyond its own file system.
 mounted=
 cleanup() {
+    unmounted=yes
     for point in $mounted; do
-        umount -R "$root/$point" 2>/dev/null || umount -l "$root/$point" 2>/dev/null || true
+        umount -R "$root/$point" 2>/dev/null || umount -l "$root/$point" 2>/dev/null || unmounted=no
     done
-    rm -rf "$root"
+    if [ $unmounted = yes ]; then
+        rm -rf --one-file-system "$root"
+    else
+        echo "fresh machine: $root is left, as some of it could not be unmounted" >&2
+    fi
 }
 trap cleanup EXIT
 
@@ -43,11 +50,11 @@ step debootstrap debootstrap --variant=minbase "$suite" "$root" "$mirror"
 for point in proc sys dev; do
     mkdir -p "$root/$point"
 done
-mount -t proc proc "$root/proc"
-mount --rbind /sys "$root/sys"
-mount --rbind /dev "$root/dev"
+mount -t proc proc "$root/proc" && mounted="$mounted proc"
+mount --rbind /sys "$root/sys" && mounted="$mounted sys"
+mount --make-rslave "$root/sys"
+mount --rbind /dev "$root/dev" && mounted="$mounted dev"
 mount --make-rslave "$root/dev"
-mounted="proc sys dev"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 step prerequisites inside "apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q g++ cmake make git"
 step clone git clone -q "$repository" "$root/root/payroll"

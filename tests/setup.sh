@@ -26,8 +26,8 @@ else
     exit 1
 fi
 echo "make test installs the Debian packages it needs:$missing"
-install() {
+apt_install() {
     $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q$missing
 }
 # Package lists that are missing or old are fetched first, once.
-install || { $as_root apt-get update -q && install; }
+apt_install || { $as_root apt-get update -q && apt_install; }

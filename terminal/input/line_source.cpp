@@ -121,10 +121,10 @@ bool line_source::set_aside_rest_of_line()
         // White space only parts the numbers, however much of it there is.
         if (is_space(byte) && !set_aside_.empty() && set_aside_.back() == ' ')
             continue;
-        if (set_aside_.size() == set_aside_capacity)
-            kept = false;
-        else
+        if (set_aside_.size() < set_aside_capacity)
             set_aside_ += is_space(byte) ? ' ' : static_cast<char>(byte);
+        else if (!is_space(byte))
+            kept = false;
     }
     if (!kept) {
         set_aside_.clear();

@@ -479,7 +479,7 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
 // ; code ~.
 bool is_key_report(std::span<const unsigned char> bytes)
 {
-    if (bytes.size() < 4 || bytes[0] != escape_byte || bytes[1] != '[')
+    if (bytes.size() < 4 || bytes[0] != escape_byte || bytes[1] != '[' || bytes[2] == '?' || bytes[2] == '>')
         return false;
     unsigned char final = bytes.back();
     return final == 'u' || (final == '~' && bytes[2] == '2' && bytes[3] == '7' && bytes.size() > 4 && bytes[4] == ';');

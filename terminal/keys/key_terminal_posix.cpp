@@ -343,10 +343,13 @@ key_terminal::key_terminal(kept_between_waits& kept) : device_(std::make_unique<
     d.open = true;
     kept.held.expect_line_mode(line_mode_bytes);
     d.setup = {d.found.c_cc[VERASE]};
-    // /dev/tty names no device of its own; the terminal behind it does.
+#ifdef TIOCGDEV
+    // /dev/tty names no device of its own; the terminal behind it does
+    // (Linux only, which alone has the virtual consoles).
     unsigned int device_number = 0;
     if (::ioctl(d.tty, TIOCGDEV, &device_number) == 0)
         d.setup.linux_console = is_linux_console(major(device_number), minor(device_number));
+#endif
 }
 
 key_terminal::~key_terminal()

@@ -41,9 +41,10 @@ for first in "$out"/first/*.deb; do
 done
 [ -f "$out/first/payroll_$version.dsc" ] || fail "no source package was built"
 
-# Only lintian's tags count; it also says that it runs as root.
-tags=$(lintian "$out/first/payroll_${version}_${arch}.changes" 2>/dev/null | grep -E '^[EW]: ' || true)
-[ -z "$tags" ] || fail "lintian $(lintian --version | cut -d' ' -f2) says:
+# lintian fails on an error or a warning, and says which; it also says
+# that it runs as root.
+tags=$(lintian --fail-on error,warning "$out/first/payroll_${version}_${arch}.changes" 2>&1) ||
+    fail "lintian $(lintian --version | cut -d' ' -f2) says:
 $tags"
 
 field() {

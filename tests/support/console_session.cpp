@@ -56,6 +56,10 @@ bool copy_with_libraries(const std::string& program, const fs::path& root)
             fs::path library = root / fs::path(word).relative_path();
             fs::create_directories(library.parent_path(), failed);
             fs::copy_file(word, library, fs::copy_options::overwrite_existing, failed);
+            if (failed) {
+                ::pclose(listing);
+                return false;
+            }
             break;
         }
     }

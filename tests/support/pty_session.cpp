@@ -416,7 +416,7 @@ bool pty_session::in_the_foreground() const
 bool pty_session::wait_reading_input(int timeout_ms)
 {
     // The system call it is in, and its arguments: read, on descriptor 0;
-    // or, on a terminal left non-blocking, poll for input on descriptor 0
+    // or, on a terminal left non-blocking, a wait for input on descriptor 0
     // alone, without a timeout, its one pollfd read from the program's
     // memory.
     const std::string process = "/proc/" + std::to_string(program_);
@@ -429,7 +429,13 @@ bool pty_session::wait_reading_input(int timeout_ms)
             return false;
         if (number == SYS_read)
             return first == 0;
-        if (number != SYS_poll || second != 1 || static_cast<int>(third) != -1)
+        // poll(fds, 1, -1), or ppoll(fds, 1, NULL, ...) where there is no
+        // poll system call.
+        bool waits = number == SYS_ppoll && third == 0;
+#ifdef SYS_poll
+        waits = waits || (number == SYS_poll && static_cast<int>(third) == -1);
+#endif
+        if (!waits || second != 1)
             return false;
         pollfd asked{};
         int memory = ::open((process + "/mem").c_str(), O_RDONLY | O_CLOEXEC);

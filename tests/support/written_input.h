@@ -4,6 +4,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <pthread.h>
 #include <stdexcept>
 #include <string>
 #include <sys/ioctl.h>
@@ -32,10 +33,9 @@ public:
 
     written_input(pieces next, pace how) : pace_(how)
     {
-        // A reader that stops early must not end the test.
-        ::signal(SIGPIPE, SIG_IGN);
+        // A program the test starts gets the read end alone.
         int ends[2];
-        if (::pipe(ends) != 0)
+        if (::pipe2(ends, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe");
         read_end_ = ends[0];
         write_end_ = ends[1];
@@ -78,6 +78,12 @@ public:
 private:
     void write_all(const pieces& next)
     {
+        // A reader that stops early must not end the test: the write fails
+        // instead.
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
         std::string piece;
         while (!stopping_ && next(piece)) {
             if (pace_.drained)

@@ -117,7 +117,12 @@ public:
         saved_ = ::dup(STDERR_FILENO);
         ::dup2(fd_, STDERR_FILENO);
     }
-    ~standard_error_capture() { ::dup2(saved_, STDERR_FILENO); }
+    ~standard_error_capture()
+    {
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        ::close(fd_);
+    }
     std::string text()
     {
         std::string all;
@@ -242,6 +247,21 @@ TEST(line_source, keeps_a_bounded_part_of_the_rest_of_a_line)
         EXPECT_EQ(reply::refused, terminal::read_line(source, name, sizeof name));
         EXPECT_LT(peak.bytes(), small_memory);
         EXPECT_NE(std::string::npos, err.text().find("linha 1: mais de 65536 bytes depois do numero")) << err.text();
+    }
+    // The limit counts what is kept: a line end of CR LF costs nothing more
+    // than LF, and one byte more than the limit is refused.
+    std::string full;
+    while (full.size() < terminal::line_source::set_aside_capacity)
+        full += " 1";
+    for (const auto& [rest, taken] : {std::pair{full + "\r\n", true}, std::pair{full + "1\r\n", false}}) {
+        standard_error_capture err;
+        testing_support::piped_input pipe("1" + rest + "Ana\n");
+        terminal::line_source source(pipe.fd());
+        int code = 0;
+        char name[25] = "";
+        EXPECT_EQ(reply::accepted, terminal::number_reader(source).read(code));
+        EXPECT_EQ(taken ? reply::accepted : reply::refused, terminal::read_line(source, name, sizeof name))
+            << rest.size() << " bytes after the code";
     }
     // Up to the limit the rest is kept whole.
     std::string words;

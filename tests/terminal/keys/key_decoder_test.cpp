@@ -450,8 +450,8 @@ TEST(answers, are_only_those_the_wait_asks_for)
         EXPECT_EQ(c.unit, decoded_as(c.bytes, true)) << c.why;
 }
 
-// Escape typed right before an answer stays the Escape key, however many
-// Escapes come before it: an answer is never part of a key.
+// Escape typed right before an answer stays the Escape key, and however
+// many Escapes come before it, an answer is never part of a key.
 TEST(answers, after_escapes_leave_the_escapes_keys)
 {
     struct {
