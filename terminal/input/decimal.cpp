@@ -61,9 +61,9 @@ std::optional<double> decimal::nearest() const
     if (power < -written_limit)
         power = -written_limit;
 
-    // Plain decimal by now, which strtod (in the C locale the program never
-    // leaves) converts with correct rounding.
-    // An ordinary amount is written as it was typed, without an exponent.
+    // Plain decimal, which strtod (in the C locale the program never leaves)
+    // converts with correct rounding; an ordinary amount as it was typed,
+    // without an exponent.
     char text[kept_digits + 32];
     char* at = text;
     if (negative_)

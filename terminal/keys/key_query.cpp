@@ -16,7 +16,6 @@ namespace {
 struct answers {
     bool kitty = false;
     int terminal_id = -1;
-    bool xterm_version = false;
     std::string version;  // the text of the version answer: XTerm(379), kitty(0.26.5), tmux 3.3a
     int modify_other_keys = -1;
     int meta_sends_escape = 0;  // 1 set, 2 reset, 0 not known
@@ -42,10 +41,7 @@ void record(answers& got, const terminal_answer& a)
     switch (a.kind) {
     case terminal_answer::kitty_flags: got.kitty = true; break;
     case terminal_answer::secondary_attributes: got.terminal_id = a.value; break;
-    case terminal_answer::version:
-        got.version = text_of(a.text);
-        got.xterm_version = got.version.starts_with("XTerm(");
-        break;
+    case terminal_answer::version: got.version = text_of(a.text); break;
     case terminal_answer::modify_other_keys: got.modify_other_keys = a.value; break;
     case terminal_answer::mode_report:
         if (a.value == meta_sends_escape)
@@ -107,7 +103,7 @@ report_switches ask_for_key_reports(terminal_port& tty, held_bytes& bytes, const
     answers first = exchange(tty, "\x1b[?u\x1b[>0q\x1b[>c\x1b[c", bytes, from, setup);
     if (first.kitty)
         return {key_reports::kitty, kitty_on, kitty_off, first.version};
-    if (first.xterm_version || first.terminal_id == 41) {
+    if (first.version.starts_with("XTerm(") || first.terminal_id == 41) {
         // xterm (41 is its VT420 identity): ask for the settings the wait
         // changes. Without an answer, modifyOtherKeys goes back to xterm's
         // configured value and the two modes to their usual reset state.
