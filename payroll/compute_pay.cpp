@@ -1,6 +1,6 @@
 #include "payroll/compute_pay.h"
 
-#include <climits>
+#include "payroll/extended.h"
 
 namespace {
 
@@ -12,18 +12,6 @@ constexpr extended allowance_base = 270;
 constexpr extended social_security_rate = 0.08;
 constexpr extended income_tax_rate = 0.13;
 
-// Drops the fraction, toward zero. A deduction beyond the 32-bit range (only
-// absurd counts or salaries reach it) is held at the nearest limit, since the
-// plain conversion would be undefined there.
-int truncate_deduction(extended amount)
-{
-    if (amount >= extended{INT_MAX})
-        return INT_MAX;
-    if (amount <= extended{INT_MIN})
-        return INT_MIN;
-    return static_cast<int>(amount);
-}
-
 }  // namespace
 
 void compute_pay(dadfunc& f)
@@ -32,7 +20,9 @@ void compute_pay(dadfunc& f)
     f.slf = static_cast<double>(f.dp * allowance_rate * allowance_base);
     f.slb = static_cast<double>(extended{f.sal} + f.slf + f.hes);
     f.inss = static_cast<double>(extended{f.sal} * social_security_rate);
-    f.fal = truncate_deduction(f.fal * (extended{f.sal} * hourly_share));
+    // The deduction drops the fraction, toward zero; one beyond the 32-bit
+    // range (only absurd counts or salaries reach it) is held at the limit.
+    f.fal = (f.fal * (extended{f.sal} * hourly_share)).truncated();
     f.ir = static_cast<double>(extended{f.slb} * income_tax_rate);
     f.slq = static_cast<double>(extended{f.slb} - f.inss - f.fal - f.val - f.ir);
 }

@@ -1,6 +1,6 @@
 #include "payroll/print_report.h"
 
-#include "payroll/compute_pay.h"
+#include "payroll/extended.h"
 #include "terminal/output/output.h"
 
 using terminal::cout;

@@ -1,0 +1,273 @@
+#include "payroll/extended.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "payroll/wide.h"
+
+namespace {
+
+constexpr std::uint16_t sign_bit = 0x8000;
+constexpr std::uint16_t exponent_bits = 0x7FFF;
+constexpr int bias = 16383;
+constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
+
+// A format rounded to: its precision in bits and the exponents of its
+// normal numbers.
+struct format {
+    int precision;
+    int lowest_exponent;
+    int highest_exponent;
+};
+
+constexpr format extended_format{64, -16382, 16383};
+constexpr format double_format{53, -1022, 1023};
+
+// A rounded magnitude as a format encodes it: a normal number has the bit
+// precision - 1 set and an exponent from the lowest to the highest; a
+// subnormal one, or zero, has the exponent lowest - 1 and is worth
+// significand * 2^(lowest - precision + 1); the exponent highest + 1 is an
+// overflow, infinity at round to nearest.
+struct rounded {
+    std::uint64_t significand;
+    int exponent;
+};
+
+// Rounds m * 2^(exponent - 127), m with its top bit set, to nearest in
+// `to`, ties to even. Below the format's normal range the precision is the
+// bits left there: one rounding, straight to them.
+rounded round_to(format to, wide m, int exponent)
+{
+    int kept = exponent >= to.lowest_exponent ? to.precision : to.precision - (to.lowest_exponent - exponent);
+    if (kept < 0)  // below half of the smallest subnormal
+        return {0, to.lowest_exponent - 1};
+
+    // At most 64 bits are kept: the dropped ones are the whole low word and
+    // the high word's lowest `dropped_high`.
+    int dropped_high = 64 - kept;
+    std::uint64_t q = dropped_high == 64 ? 0 : m.high >> dropped_high;
+    bool above_half;
+    bool half;
+    if (dropped_high == 0) {
+        above_half = m.low > top_bit;
+        half = m.low == top_bit;
+    } else {
+        std::uint64_t rest = dropped_high == 64 ? m.high : m.high & ((std::uint64_t{1} << dropped_high) - 1);
+        std::uint64_t halfway = std::uint64_t{1} << (dropped_high - 1);
+        above_half = rest > halfway || (rest == halfway && m.low != 0);
+        half = rest == halfway && m.low == 0;
+    }
+    if (above_half || (half && (q & 1))) {
+        q++;
+        bool carried = to.precision == 64 ? q == 0 : (q >> to.precision) != 0;
+        if (kept == to.precision && carried) {
+            q = std::uint64_t{1} << (to.precision - 1);
+            exponent++;
+        }
+    }
+
+    if (kept < to.precision) {
+        // A subnormal rounded up to the smallest normal number is one.
+        bool normal = (q >> (to.precision - 1)) != 0;
+        return {q, normal ? to.lowest_exponent : to.lowest_exponent - 1};
+    }
+    if (exponent > to.highest_exponent)
+        return {0, to.highest_exponent + 1};
+    return {q, exponent};
+}
+
+enum class kind { zero, finite, infinite, nan };
+
+// An operand as the arithmetic takes it: its kind and sign and, for a
+// finite value other than zero, the significand normalised (the leading bit
+// at 63) with the exponent of that bit, the encoding's limits left behind.
+struct unpacked {
+    kind what;
+    bool negative;
+    int exponent;
+    std::uint64_t significand;
+};
+
+unpacked unpack(extended::encoding e)
+{
+    bool negative = (e.sign_exponent & sign_bit) != 0;
+    int biased = e.sign_exponent & exponent_bits;
+    if (biased == exponent_bits)
+        return {(e.significand << 1) == 0 ? kind::infinite : kind::nan, negative, 0, 0};
+    if (biased == 0) {
+        if (e.significand == 0)
+            return {kind::zero, negative, 0, 0};
+        int shift = std::countl_zero(e.significand);
+        return {kind::finite, negative, extended_format.lowest_exponent - shift, e.significand << shift};
+    }
+    return {kind::finite, negative, biased - bias, e.significand};
+}
+
+}  // namespace
+
+// What needs the encoding's constructor: the results the operations make.
+struct extended_arithmetic {
+    static extended make(bool negative, std::uint16_t biased, std::uint64_t significand)
+    {
+        return extended(static_cast<std::uint16_t>((negative ? sign_bit : 0) | biased), significand);
+    }
+
+    // The x87's "real indefinite": negative, quiet, with no payload.
+    static extended default_nan() { return make(true, exponent_bits, top_bit | (top_bit >> 1)); }
+
+    static extended infinity(bool negative) { return make(negative, exponent_bits, top_bit); }
+
+    static extended zero(bool negative) { return make(negative, 0, 0); }
+
+    static extended pack(bool negative, rounded r)
+    {
+        if (r.exponent > extended_format.highest_exponent)
+            return infinity(negative);
+        return make(negative, static_cast<std::uint16_t>(r.exponent - extended_format.lowest_exponent + 1),
+                    r.significand);
+    }
+
+    static extended with_sign(extended a, bool negative)
+    {
+        return make(negative, a.sign_exponent_ & exponent_bits, a.significand_);
+    }
+};
+
+namespace {
+
+using ea = extended_arithmetic;
+
+// An operation on a NaN gives it back: of two, the one with the larger
+// significand, and of two that differ only in sign, the positive one.
+extended propagate(extended a, bool a_nan, extended b, bool b_nan)
+{
+    if (a_nan && b_nan) {
+        auto x = a.bits();
+        auto y = b.bits();
+        if (x.significand != y.significand)
+            return x.significand > y.significand ? a : b;
+        return (x.sign_exponent & sign_bit) ? b : a;
+    }
+    return a_nan ? a : b;
+}
+
+// x + y, or x - y when `subtract`.
+extended add(extended a, extended b, bool subtract)
+{
+    unpacked x = unpack(a.bits());
+    unpacked y = unpack(b.bits());
+    if (x.what == kind::nan || y.what == kind::nan)
+        return propagate(a, x.what == kind::nan, b, y.what == kind::nan);
+    y.negative ^= subtract;
+    if (x.what == kind::infinite || y.what == kind::infinite) {
+        if (x.what == y.what && x.negative != y.negative)
+            return ea::default_nan();
+        return ea::infinity(x.what == kind::infinite ? x.negative : y.negative);
+    }
+    if (y.what == kind::zero) {
+        // -0 + -0 is -0; every other sum of zeros is +0.
+        if (x.what == kind::zero)
+            return ea::zero(x.negative && y.negative);
+        return a;
+    }
+    if (x.what == kind::zero)
+        return ea::with_sign(b, y.negative);
+
+    unpacked larger = x;
+    unpacked smaller = y;
+    if (larger.exponent < smaller.exponent ||
+        (larger.exponent == smaller.exponent && larger.significand < smaller.significand))
+        std::swap(larger, smaller);
+    // Both with their leading bit at 126, which leaves room for a carry.
+    wide big{larger.significand >> 1, larger.significand << 63};
+    wide small = shift_right_jamming({smaller.significand >> 1, smaller.significand << 63},
+                                     larger.exponent - smaller.exponent);
+    wide sum = larger.negative == smaller.negative ? big + small : big - small;
+    if (is_zero(sum))
+        return ea::zero(false);
+    int shift = leading_zeros(sum);
+    return ea::pack(larger.negative, round_to(extended_format, shift_left(sum, shift), larger.exponent + 1 - shift));
+}
+
+}  // namespace
+
+extended operator*(extended a, extended b)
+{
+    unpacked x = unpack(a.bits());
+    unpacked y = unpack(b.bits());
+    if (x.what == kind::nan || y.what == kind::nan)
+        return propagate(a, x.what == kind::nan, b, y.what == kind::nan);
+    bool negative = x.negative != y.negative;
+    if (x.what == kind::infinite || y.what == kind::infinite) {
+        if (x.what == kind::zero || y.what == kind::zero)
+            return ea::default_nan();
+        return ea::infinity(negative);
+    }
+    if (x.what == kind::zero || y.what == kind::zero)
+        return ea::zero(negative);
+
+    // Two significands in [2^63, 2^64) make a product in [2^126, 2^128).
+    wide product = multiply(x.significand, y.significand);
+    int exponent = x.exponent + y.exponent + 1;
+    if (!(product.high & top_bit)) {
+        product = shift_left(product, 1);
+        exponent--;
+    }
+    return ea::pack(negative, round_to(extended_format, product, exponent));
+}
+
+extended operator+(extended a, extended b)
+{
+    return add(a, b, false);
+}
+
+extended operator-(extended a, extended b)
+{
+    return add(a, b, true);
+}
+
+extended::operator double() const
+{
+    unpacked x = unpack(bits());
+    std::uint64_t sign = x.negative ? top_bit : 0;
+    constexpr std::uint64_t infinite = std::uint64_t{0x7FF} << 52;
+    switch (x.what) {
+    case kind::zero:
+        return std::bit_cast<double>(sign);
+    case kind::infinite:
+        return std::bit_cast<double>(sign | infinite);
+    case kind::nan:
+        // The payload's leading bits, the quiet bit among them.
+        return std::bit_cast<double>(sign | infinite | ((significand_ << 1) >> 12));
+    case kind::finite:
+        break;
+    }
+    rounded r = round_to(double_format, {x.significand, 0}, x.exponent);
+    if (r.exponent > double_format.highest_exponent)
+        return std::bit_cast<double>(sign | infinite);
+    auto biased = static_cast<std::uint64_t>(r.exponent - double_format.lowest_exponent + 1);
+    return std::bit_cast<double>(sign | (biased << 52) | (r.significand & ((std::uint64_t{1} << 52) - 1)));
+}
+
+std::int32_t extended::truncated() const
+{
+    constexpr std::int32_t lowest = INT32_MIN;
+    constexpr std::int32_t highest = INT32_MAX;
+    unpacked x = unpack(bits());
+    switch (x.what) {
+    case kind::zero:
+        return 0;
+    case kind::nan:
+        return lowest;
+    case kind::infinite:
+        return x.negative ? lowest : highest;
+    case kind::finite:
+        break;
+    }
+    if (x.exponent >= 31)
+        return x.negative ? lowest : highest;
+    if (x.exponent < 0)
+        return 0;
+    auto magnitude = static_cast<std::int32_t>(x.significand >> (63 - x.exponent));
+    return x.negative ? -magnitude : magnitude;
+}

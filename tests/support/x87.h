@@ -1,0 +1,61 @@
+#pragma once
+
+// The x87's own extended format, where long double is it (x86), to hold the
+// program's extended type to the hardware it imitates. Elsewhere the
+// comparisons are skipped and say why.
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+
+#include "payroll/extended.h"
+
+inline constexpr bool long_double_is_x87 = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && sizeof(long double) >= 10;
+
+inline constexpr const char* no_x87_here =
+    "long double is not the x87's extended format on this machine, so there is no hardware to compare with; "
+    "the recorded statements and MPFR check the arithmetic here";
+
+// The encoding of an x87 value: its 64-bit significand, then its sign and
+// exponent, in the little-endian order of x86.
+inline extended::encoding hardware_bits(long double x)
+{
+    extended::encoding e{0, 0};
+    if constexpr (long_double_is_x87) {
+        unsigned char bytes[sizeof x];
+        std::memcpy(bytes, &x, sizeof x);
+        std::memcpy(&e.significand, bytes, 8);
+        std::memcpy(&e.sign_exponent, bytes + 8, 2);
+    }
+    return e;
+}
+
+inline bool same_bits(extended::encoding a, extended::encoding b)
+{
+    return a.sign_exponent == b.sign_exponent && a.significand == b.significand;
+}
+
+// A value computed both ways at once: in the program's type and on the x87.
+struct x87_pair {
+    extended ours;
+    long double theirs;
+
+    x87_pair(std::int32_t v) : ours(v), theirs(v) {}
+    x87_pair(double v) : ours(v), theirs(v) {}
+    x87_pair(extended o, long double t) : ours(o), theirs(t) {}
+
+    bool agree() const { return same_bits(ours.bits(), hardware_bits(theirs)); }
+
+    friend x87_pair operator*(x87_pair a, x87_pair b) { return {a.ours * b.ours, a.theirs * b.theirs}; }
+    friend x87_pair operator+(x87_pair a, x87_pair b) { return {a.ours + b.ours, a.theirs + b.theirs}; }
+    friend x87_pair operator-(x87_pair a, x87_pair b) { return {a.ours - b.ours, a.theirs - b.theirs}; }
+};
+
+inline const extended& ours_of(const extended& x)
+{
+    return x;
+}
+
+inline const extended& ours_of(const x87_pair& x)
+{
+    return x.ours;
+}
