@@ -57,7 +57,7 @@ sanitize:
 # Debian clang and libclang-rt-14-dev). New inputs gather in build-fuzz/;
 # a crash is saved there too, to be fixed and added to fuzz/corpus/.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS = number_reader typed_readers key_decoder dialogue key_wait
+FUZZ_TARGETS = number_reader typed_readers key_decoder dialogue key_wait extended
 fuzz:
 	cmake -S . -B build-fuzz -DPAYROLL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
