@@ -36,7 +36,8 @@ struct rounded {
 // Rounds m * 2^(exponent - 127), m with its top bit set, to nearest in
 // `to`, ties to even. Below the format's normal range the precision is the
 // bits left there: one rounding, straight to them.
-rounded round_to(format to, wide m, int exponent)
+template <format to>
+inline rounded round_to(wide m, int exponent)
 {
     int kept = exponent >= to.lowest_exponent ? to.precision : to.precision - (to.lowest_exponent - exponent);
     if (kept < 0)  // below half of the smallest subnormal
@@ -78,14 +79,30 @@ rounded round_to(format to, wide m, int exponent)
 
 enum class kind { zero, finite, infinite, nan };
 
-// An operand as the arithmetic takes it: its kind and sign and, for a
-// finite value other than zero, the significand normalised (the leading bit
-// at 63) with the exponent of that bit, the encoding's limits left behind.
-struct unpacked {
-    kind what;
+// A finite value other than zero as the arithmetic takes it: the
+// significand normalised (the leading bit at 63) with the exponent of that
+// bit, the encoding's limits left behind.
+struct parts {
     bool negative;
     int exponent;
     std::uint64_t significand;
+};
+
+// Most operands are normal numbers, taken apart at once; the rest are
+// looked at by kind first.
+inline bool normal(extended::encoding e)
+{
+    return static_cast<unsigned>((e.sign_exponent & exponent_bits) - 1) < exponent_bits - 1;
+}
+
+inline parts parts_of_normal(extended::encoding e)
+{
+    return {(e.sign_exponent & sign_bit) != 0, (e.sign_exponent & exponent_bits) - bias, e.significand};
+}
+
+struct unpacked {
+    kind what;
+    parts value;  // of a finite value; of the others, only the sign
 };
 
 unpacked unpack(extended::encoding e)
@@ -93,14 +110,14 @@ unpacked unpack(extended::encoding e)
     bool negative = (e.sign_exponent & sign_bit) != 0;
     int biased = e.sign_exponent & exponent_bits;
     if (biased == exponent_bits)
-        return {(e.significand << 1) == 0 ? kind::infinite : kind::nan, negative, 0, 0};
+        return {(e.significand << 1) == 0 ? kind::infinite : kind::nan, {negative, 0, 0}};
     if (biased == 0) {
         if (e.significand == 0)
-            return {kind::zero, negative, 0, 0};
+            return {kind::zero, {negative, 0, 0}};
         int shift = std::countl_zero(e.significand);
-        return {kind::finite, negative, extended_format.lowest_exponent - shift, e.significand << shift};
+        return {kind::finite, {negative, extended_format.lowest_exponent - shift, e.significand << shift}};
     }
-    return {kind::finite, negative, biased - bias, e.significand};
+    return {kind::finite, parts_of_normal(e)};
 }
 
 }  // namespace
@@ -151,61 +168,46 @@ extended propagate(extended a, bool a_nan, extended b, bool b_nan)
     return a_nan ? a : b;
 }
 
-// x + y, or x - y when `subtract`.
-extended add(extended a, extended b, bool subtract)
+inline extended finite_sum(parts x, parts y)
+{
+    if (x.exponent < y.exponent || (x.exponent == y.exponent && x.significand < y.significand))
+        std::swap(x, y);
+    // Both with their leading bit at 126, which leaves room for a carry.
+    wide big{x.significand >> 1, x.significand << 63};
+    wide small = shift_right_jamming({y.significand >> 1, y.significand << 63}, x.exponent - y.exponent);
+    wide sum = x.negative == y.negative ? big + small : big - small;
+    if (is_zero(sum))
+        return ea::zero(false);
+    int shift = leading_zeros(sum);
+    return ea::pack(x.negative, round_to<extended_format>(shift_left(sum, shift), x.exponent + 1 - shift));
+}
+
+// x + y, or x - y when `subtract`, where either is not a normal number.
+extended unusual_sum(extended a, extended b, bool subtract)
 {
     unpacked x = unpack(a.bits());
     unpacked y = unpack(b.bits());
     if (x.what == kind::nan || y.what == kind::nan)
         return propagate(a, x.what == kind::nan, b, y.what == kind::nan);
-    y.negative ^= subtract;
+    y.value.negative ^= subtract;
     if (x.what == kind::infinite || y.what == kind::infinite) {
-        if (x.what == y.what && x.negative != y.negative)
+        if (x.what == y.what && x.value.negative != y.value.negative)
             return ea::default_nan();
-        return ea::infinity(x.what == kind::infinite ? x.negative : y.negative);
+        return ea::infinity(x.what == kind::infinite ? x.value.negative : y.value.negative);
     }
     if (y.what == kind::zero) {
         // -0 + -0 is -0; every other sum of zeros is +0.
         if (x.what == kind::zero)
-            return ea::zero(x.negative && y.negative);
+            return ea::zero(x.value.negative && y.value.negative);
         return a;
     }
     if (x.what == kind::zero)
-        return ea::with_sign(b, y.negative);
-
-    unpacked larger = x;
-    unpacked smaller = y;
-    if (larger.exponent < smaller.exponent ||
-        (larger.exponent == smaller.exponent && larger.significand < smaller.significand))
-        std::swap(larger, smaller);
-    // Both with their leading bit at 126, which leaves room for a carry.
-    wide big{larger.significand >> 1, larger.significand << 63};
-    wide small = shift_right_jamming({smaller.significand >> 1, smaller.significand << 63},
-                                     larger.exponent - smaller.exponent);
-    wide sum = larger.negative == smaller.negative ? big + small : big - small;
-    if (is_zero(sum))
-        return ea::zero(false);
-    int shift = leading_zeros(sum);
-    return ea::pack(larger.negative, round_to(extended_format, shift_left(sum, shift), larger.exponent + 1 - shift));
+        return ea::with_sign(b, y.value.negative);
+    return finite_sum(x.value, y.value);
 }
 
-}  // namespace
-
-extended operator*(extended a, extended b)
+inline extended finite_product(parts x, parts y)
 {
-    unpacked x = unpack(a.bits());
-    unpacked y = unpack(b.bits());
-    if (x.what == kind::nan || y.what == kind::nan)
-        return propagate(a, x.what == kind::nan, b, y.what == kind::nan);
-    bool negative = x.negative != y.negative;
-    if (x.what == kind::infinite || y.what == kind::infinite) {
-        if (x.what == kind::zero || y.what == kind::zero)
-            return ea::default_nan();
-        return ea::infinity(negative);
-    }
-    if (x.what == kind::zero || y.what == kind::zero)
-        return ea::zero(negative);
-
     // Two significands in [2^63, 2^64) make a product in [2^126, 2^128).
     wide product = multiply(x.significand, y.significand);
     int exponent = x.exponent + y.exponent + 1;
@@ -213,24 +215,57 @@ extended operator*(extended a, extended b)
         product = shift_left(product, 1);
         exponent--;
     }
-    return ea::pack(negative, round_to(extended_format, product, exponent));
+    return ea::pack(x.negative != y.negative, round_to<extended_format>(product, exponent));
+}
+
+extended unusual_product(extended a, extended b)
+{
+    unpacked x = unpack(a.bits());
+    unpacked y = unpack(b.bits());
+    if (x.what == kind::nan || y.what == kind::nan)
+        return propagate(a, x.what == kind::nan, b, y.what == kind::nan);
+    bool negative = x.value.negative != y.value.negative;
+    if (x.what == kind::infinite || y.what == kind::infinite) {
+        if (x.what == kind::zero || y.what == kind::zero)
+            return ea::default_nan();
+        return ea::infinity(negative);
+    }
+    if (x.what == kind::zero || y.what == kind::zero)
+        return ea::zero(negative);
+    return finite_product(x.value, y.value);
+}
+
+}  // namespace
+
+extended operator*(extended a, extended b)
+{
+    if (normal(a.bits()) && normal(b.bits()))
+        return finite_product(parts_of_normal(a.bits()), parts_of_normal(b.bits()));
+    return unusual_product(a, b);
 }
 
 extended operator+(extended a, extended b)
 {
-    return add(a, b, false);
+    if (normal(a.bits()) && normal(b.bits()))
+        return finite_sum(parts_of_normal(a.bits()), parts_of_normal(b.bits()));
+    return unusual_sum(a, b, false);
 }
 
 extended operator-(extended a, extended b)
 {
-    return add(a, b, true);
+    if (normal(a.bits()) && normal(b.bits())) {
+        parts y = parts_of_normal(b.bits());
+        y.negative = !y.negative;
+        return finite_sum(parts_of_normal(a.bits()), y);
+    }
+    return unusual_sum(a, b, true);
 }
 
 extended::operator double() const
 {
-    unpacked x = unpack(bits());
-    std::uint64_t sign = x.negative ? top_bit : 0;
     constexpr std::uint64_t infinite = std::uint64_t{0x7FF} << 52;
+    unpacked x = normal(bits()) ? unpacked{kind::finite, parts_of_normal(bits())} : unpack(bits());
+    std::uint64_t sign = x.value.negative ? top_bit : 0;
     switch (x.what) {
     case kind::zero:
         return std::bit_cast<double>(sign);
@@ -242,7 +277,7 @@ extended::operator double() const
     case kind::finite:
         break;
     }
-    rounded r = round_to(double_format, {x.significand, 0}, x.exponent);
+    rounded r = round_to<double_format>({x.value.significand, 0}, x.value.exponent);
     if (r.exponent > double_format.highest_exponent)
         return std::bit_cast<double>(sign | infinite);
     auto biased = static_cast<std::uint64_t>(r.exponent - double_format.lowest_exponent + 1);
@@ -260,14 +295,15 @@ std::int32_t extended::truncated() const
     case kind::nan:
         return lowest;
     case kind::infinite:
-        return x.negative ? lowest : highest;
+        return x.value.negative ? lowest : highest;
     case kind::finite:
         break;
     }
-    if (x.exponent >= 31)
-        return x.negative ? lowest : highest;
-    if (x.exponent < 0)
+    parts v = x.value;
+    if (v.exponent >= 31)
+        return v.negative ? lowest : highest;
+    if (v.exponent < 0)
         return 0;
-    auto magnitude = static_cast<std::int32_t>(x.significand >> (63 - x.exponent));
-    return x.negative ? -magnitude : magnitude;
+    auto magnitude = static_cast<std::int32_t>(v.significand >> (63 - v.exponent));
+    return v.negative ? -magnitude : magnitude;
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "terminal/output/general_format.h"
 #include "terminal/output/shown_text.h"
 
 namespace terminal {
@@ -91,11 +92,8 @@ output& output::operator<<(int value)
 
 output& output::operator<<(double value)
 {
-    // The general format with precision 6 is what printf's %g writes:
-    // 1500, 146.51, 123457, 1.23457e+06, 1e-05.
-    char digits[32];
-    auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 6).ptr;
-    put(digits, static_cast<std::size_t>(end - digits));
+    char digits[16];
+    put(digits, static_cast<std::size_t>(format_general(digits, value) - digits));
     return *this;
 }
 
