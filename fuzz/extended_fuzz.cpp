@@ -5,8 +5,6 @@
 // is not the x87's format there is nothing to compare with: every value must
 // still be a well-formed encoding.
 #include <bit>
-#include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -29,17 +27,6 @@ void check(const x87_pair& x)
 {
     if (!well_formed(x.ours) || (long_double_is_x87 && !x.agree()))
         std::abort();
-}
-
-std::int32_t x87_truncated(long double x)
-{
-    if (std::isnan(x))
-        return INT32_MIN;
-    if (x >= INT32_MAX)
-        return INT32_MAX;
-    if (x <= INT32_MIN)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(x);
 }
 
 }  // namespace

@@ -260,18 +260,6 @@ V truncated_operand(operands& r)
     }
 }
 
-// Today's truncation of the hardware's value, written in long double.
-std::int32_t hardware_truncated(long double x)
-{
-    if (std::isnan(x))
-        return INT32_MIN;
-    if (x >= INT32_MAX)
-        return INT32_MAX;
-    if (x <= INT32_MIN)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(x);
-}
-
 #define SKIP_WITHOUT_X87() \
     if (!long_double_is_x87) \
     GTEST_SKIP() << no_x87_here
@@ -346,7 +334,7 @@ TEST(extended_against_the_x87, truncates_toward_zero_within_32_bits)
     for (long k = 0; k < hardware_rounds; k++) {
         x87_pair x = truncated_operand<x87_pair>(r);
         ASSERT_TRUE(x.agree()) << show(x);
-        ASSERT_EQ(hardware_truncated(x.theirs), x.ours.truncated()) << show(x);
+        ASSERT_EQ(x87_truncated(x.theirs), x.ours.truncated()) << show(x);
     }
 }
 
@@ -364,7 +352,7 @@ x87_pay x87_compute_pay(const dadfunc& f)
     p.slf = static_cast<double>(f.dp * ld{0.05} * ld{270});
     p.slb = static_cast<double>(ld{f.sal} + p.slf + p.hes);
     p.inss = static_cast<double>(ld{f.sal} * ld{0.08});
-    p.fal = hardware_truncated(f.fal * (ld{f.sal} * ld{0.00625}));
+    p.fal = x87_truncated(f.fal * (ld{f.sal} * ld{0.00625}));
     p.ir = static_cast<double>(ld{p.slb} * ld{0.13});
     p.slq = static_cast<double>(ld{p.slb} - p.inss - p.fal - f.val - p.ir);
     return p;

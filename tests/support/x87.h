@@ -4,6 +4,7 @@
 // program's extended type to the hardware it imitates. Elsewhere the
 // comparisons are skipped and say why.
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -49,6 +50,19 @@ struct x87_pair {
     friend x87_pair operator+(x87_pair a, x87_pair b) { return {a.ours + b.ours, a.theirs + b.theirs}; }
     friend x87_pair operator-(x87_pair a, x87_pair b) { return {a.ours - b.ours, a.theirs - b.theirs}; }
 };
+
+// The pay rules' truncation of a long double, as they were written for the
+// x87: toward zero, held at the 32-bit limits, a NaN the lowest.
+inline std::int32_t x87_truncated(long double x)
+{
+    if (std::isnan(x))
+        return INT32_MIN;
+    if (x >= INT32_MAX)
+        return INT32_MAX;
+    if (x <= INT32_MIN)
+        return INT32_MIN;
+    return static_cast<std::int32_t>(x);
+}
 
 inline const extended& ours_of(const extended& x)
 {
