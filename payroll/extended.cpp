@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr std::uint16_t sign_bit = 0x8000;
-constexpr std::uint16_t exponent_bits = 0x7FFF;
-constexpr int bias = 16383;
+using encoding = extended::encoding;
+constexpr std::uint16_t sign_bit = encoding::sign_bit;
+constexpr std::uint16_t exponent_bits = encoding::exponent_bits;
 constexpr std::uint64_t top_bit = std::uint64_t{1} << 63;
 
 // A format rounded to: its precision in bits and the exponents of its
@@ -33,11 +33,11 @@ struct rounded {
     int exponent;
 };
 
-// Rounds m * 2^(exponent - 127), m with its top bit set, to nearest in
-// `to`, ties to even. Below the format's normal range the precision is the
-// bits left there: one rounding, straight to them.
+// Rounds value * 2^(exponent - 127), the value with its top bit set, to
+// nearest in `to`, ties to even. Below the format's normal range the
+// precision is the bits left there: one rounding, straight to them.
 template <format to>
-inline rounded round_to(wide m, int exponent)
+inline rounded round_to(wide value, int exponent)
 {
     int kept = exponent >= to.lowest_exponent ? to.precision : to.precision - (to.lowest_exponent - exponent);
     if (kept < 0)  // below half of the smallest subnormal
@@ -46,35 +46,41 @@ inline rounded round_to(wide m, int exponent)
     // At most 64 bits are kept: the dropped ones are the whole low word and
     // the high word's lowest `dropped_high`.
     int dropped_high = 64 - kept;
-    std::uint64_t q = dropped_high == 64 ? 0 : m.high >> dropped_high;
+    std::uint64_t significand = dropped_high == 64 ? 0 : value.high >> dropped_high;
     bool above_half;
     bool half;
     if (dropped_high == 0) {
-        above_half = m.low > top_bit;
-        half = m.low == top_bit;
+        above_half = value.low > top_bit;
+        half = value.low == top_bit;
     } else {
-        std::uint64_t rest = dropped_high == 64 ? m.high : m.high & ((std::uint64_t{1} << dropped_high) - 1);
+        std::uint64_t rest = dropped_high == 64 ? value.high : value.high & ((std::uint64_t{1} << dropped_high) - 1);
         std::uint64_t halfway = std::uint64_t{1} << (dropped_high - 1);
-        above_half = rest > halfway || (rest == halfway && m.low != 0);
-        half = rest == halfway && m.low == 0;
+        above_half = rest > halfway || (rest == halfway && value.low != 0);
+        half = rest == halfway && value.low == 0;
     }
-    if (above_half || (half && (q & 1))) {
-        q++;
-        bool carried = to.precision == 64 ? q == 0 : (q >> to.precision) != 0;
-        if (kept == to.precision && carried) {
-            q = std::uint64_t{1} << (to.precision - 1);
+    if (above_half || (half && (significand & 1))) {
+        significand++;
+        bool carried;
+        if constexpr (to.precision == 64)
+            carried = significand == 0;
+        else
+            carried = (significand >> to.precision) != 0;
+        // Rounded up to the next power of two (a subnormal cannot carry past
+        // its precision).
+        if (carried) {
+            significand = std::uint64_t{1} << (to.precision - 1);
             exponent++;
         }
     }
 
     if (kept < to.precision) {
         // A subnormal rounded up to the smallest normal number is one.
-        bool normal = (q >> (to.precision - 1)) != 0;
-        return {q, normal ? to.lowest_exponent : to.lowest_exponent - 1};
+        bool became_normal = (significand >> (to.precision - 1)) != 0;
+        return {significand, became_normal ? to.lowest_exponent : to.lowest_exponent - 1};
     }
     if (exponent > to.highest_exponent)
         return {0, to.highest_exponent + 1};
-    return {q, exponent};
+    return {significand, exponent};
 }
 
 enum class kind { zero, finite, infinite, nan };
@@ -90,14 +96,15 @@ struct parts {
 
 // Most operands are normal numbers, taken apart at once; the rest are
 // looked at by kind first.
-inline bool normal(extended::encoding e)
+inline bool normal(encoding e)
 {
-    return static_cast<unsigned>((e.sign_exponent & exponent_bits) - 1) < exponent_bits - 1;
+    int biased = e.sign_exponent & exponent_bits;
+    return biased != 0 && biased != exponent_bits;
 }
 
-inline parts parts_of_normal(extended::encoding e)
+inline parts parts_of_normal(encoding e)
 {
-    return {(e.sign_exponent & sign_bit) != 0, (e.sign_exponent & exponent_bits) - bias, e.significand};
+    return {(e.sign_exponent & sign_bit) != 0, (e.sign_exponent & exponent_bits) - encoding::bias, e.significand};
 }
 
 struct unpacked {
@@ -105,7 +112,7 @@ struct unpacked {
     parts value;  // of a finite value; of the others, only the sign
 };
 
-unpacked unpack(extended::encoding e)
+unpacked unpack(encoding e)
 {
     bool negative = (e.sign_exponent & sign_bit) != 0;
     int biased = e.sign_exponent & exponent_bits;
@@ -130,9 +137,9 @@ struct extended_arithmetic {
     }
 
     // The x87's "real indefinite": negative, quiet, with no payload.
-    static extended default_nan() { return make(true, exponent_bits, top_bit | (top_bit >> 1)); }
+    static extended default_nan() { return make(true, exponent_bits, encoding::integer_bit | encoding::quiet_bit); }
 
-    static extended infinity(bool negative) { return make(negative, exponent_bits, top_bit); }
+    static extended infinity(bool negative) { return make(negative, exponent_bits, encoding::integer_bit); }
 
     static extended zero(bool negative) { return make(negative, 0, 0); }
 
@@ -152,7 +159,7 @@ struct extended_arithmetic {
 
 namespace {
 
-using ea = extended_arithmetic;
+using arithmetic = extended_arithmetic;
 
 // An operation on a NaN gives it back: of two, the one with the larger
 // significand, and of two that differ only in sign, the positive one.
@@ -177,9 +184,9 @@ inline extended finite_sum(parts x, parts y)
     wide small = shift_right_jamming({y.significand >> 1, y.significand << 63}, x.exponent - y.exponent);
     wide sum = x.negative == y.negative ? big + small : big - small;
     if (is_zero(sum))
-        return ea::zero(false);
+        return arithmetic::zero(false);
     int shift = leading_zeros(sum);
-    return ea::pack(x.negative, round_to<extended_format>(shift_left(sum, shift), x.exponent + 1 - shift));
+    return arithmetic::pack(x.negative, round_to<extended_format>(shift_left(sum, shift), x.exponent + 1 - shift));
 }
 
 // x + y, or x - y when `subtract`, where either is not a normal number.
@@ -192,17 +199,17 @@ extended unusual_sum(extended a, extended b, bool subtract)
     y.value.negative ^= subtract;
     if (x.what == kind::infinite || y.what == kind::infinite) {
         if (x.what == y.what && x.value.negative != y.value.negative)
-            return ea::default_nan();
-        return ea::infinity(x.what == kind::infinite ? x.value.negative : y.value.negative);
+            return arithmetic::default_nan();
+        return arithmetic::infinity(x.what == kind::infinite ? x.value.negative : y.value.negative);
     }
     if (y.what == kind::zero) {
         // -0 + -0 is -0; every other sum of zeros is +0.
         if (x.what == kind::zero)
-            return ea::zero(x.value.negative && y.value.negative);
+            return arithmetic::zero(x.value.negative && y.value.negative);
         return a;
     }
     if (x.what == kind::zero)
-        return ea::with_sign(b, y.value.negative);
+        return arithmetic::with_sign(b, y.value.negative);
     return finite_sum(x.value, y.value);
 }
 
@@ -215,7 +222,7 @@ inline extended finite_product(parts x, parts y)
         product = shift_left(product, 1);
         exponent--;
     }
-    return ea::pack(x.negative != y.negative, round_to<extended_format>(product, exponent));
+    return arithmetic::pack(x.negative != y.negative, round_to<extended_format>(product, exponent));
 }
 
 extended unusual_product(extended a, extended b)
@@ -227,11 +234,11 @@ extended unusual_product(extended a, extended b)
     bool negative = x.value.negative != y.value.negative;
     if (x.what == kind::infinite || y.what == kind::infinite) {
         if (x.what == kind::zero || y.what == kind::zero)
-            return ea::default_nan();
-        return ea::infinity(negative);
+            return arithmetic::default_nan();
+        return arithmetic::infinity(negative);
     }
     if (x.what == kind::zero || y.what == kind::zero)
-        return ea::zero(negative);
+        return arithmetic::zero(negative);
     return finite_product(x.value, y.value);
 }
 
@@ -264,7 +271,7 @@ extended operator-(extended a, extended b)
 extended::operator double() const
 {
     constexpr std::uint64_t infinite = std::uint64_t{0x7FF} << 52;
-    unpacked x = normal(bits()) ? unpacked{kind::finite, parts_of_normal(bits())} : unpack(bits());
+    unpacked x = unpack(bits());
     std::uint64_t sign = x.value.negative ? top_bit : 0;
     switch (x.what) {
     case kind::zero:

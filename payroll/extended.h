@@ -38,11 +38,17 @@ public:
     std::int32_t truncated() const;
 
     // The x87's encoding of the value: sign and biased exponent, then the
-    // significand with its explicit integer bit. For comparison with the
-    // hardware.
+    // significand with its explicit integer bit, which only subnormals and
+    // zero lack. For comparison with the hardware.
     struct encoding {
         std::uint16_t sign_exponent;
         std::uint64_t significand;
+
+        static constexpr std::uint16_t sign_bit = 0x8000;
+        static constexpr std::uint16_t exponent_bits = 0x7FFF;  // all ones: infinities and NaNs
+        static constexpr int bias = 16383;
+        static constexpr std::uint64_t integer_bit = std::uint64_t{1} << 63;
+        static constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;
     };
     constexpr encoding bits() const { return {sign_exponent_, significand_}; }
 
@@ -54,47 +60,43 @@ private:
     {
     }
 
-    static constexpr int bias = 16383;
-    static constexpr std::uint16_t sign_bit = 0x8000;
-    static constexpr std::uint16_t infinite_exponent = 0x7FFF;
-    static constexpr std::uint64_t integer_bit = std::uint64_t{1} << 63;
-    static constexpr std::uint64_t quiet_bit = std::uint64_t{1} << 62;
-
     std::uint64_t significand_;
     std::uint16_t sign_exponent_;
 };
 
 constexpr extended::extended(std::int32_t value) : extended(0, 0)
 {
+    using e = encoding;
     if (value == 0)
         return;
     std::uint64_t magnitude = value < 0 ? -static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     int shift = std::countl_zero(magnitude);
     significand_ = magnitude << shift;
-    sign_exponent_ = static_cast<std::uint16_t>((value < 0 ? sign_bit : 0) | (bias + 63 - shift));
+    sign_exponent_ = static_cast<std::uint16_t>((value < 0 ? e::sign_bit : 0) | (e::bias + 63 - shift));
 }
 
 constexpr extended::extended(double value) : extended(0, 0)
 {
+    using e = encoding;
     auto bits = std::bit_cast<std::uint64_t>(value);
-    std::uint16_t sign = (bits >> 63) ? sign_bit : 0;
+    std::uint16_t sign = (bits >> 63) ? e::sign_bit : 0;
     auto exponent = static_cast<int>((bits >> 52) & 0x7FF);
     std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     if (exponent == 0x7FF) {
         // A signalling NaN is made quiet as it is loaded.
-        significand_ = integer_bit | (fraction << 11) | (fraction != 0 ? quiet_bit : 0);
-        sign_exponent_ = sign | infinite_exponent;
+        significand_ = e::integer_bit | (fraction << 11) | (fraction != 0 ? e::quiet_bit : 0);
+        sign_exponent_ = sign | e::exponent_bits;
     } else if (exponent == 0) {
         // A subnormal double is a normal extended.
         if (fraction != 0) {
             int shift = std::countl_zero(fraction);
             significand_ = fraction << shift;
-            sign_exponent_ = static_cast<std::uint16_t>(sign | (bias - 1022 - 52 + 63 - shift));
+            sign_exponent_ = static_cast<std::uint16_t>(sign | (e::bias - 1022 - 52 + 63 - shift));
         } else {
             sign_exponent_ = sign;
         }
     } else {
-        significand_ = integer_bit | (fraction << 11);
-        sign_exponent_ = static_cast<std::uint16_t>(sign | (bias - 1023 + exponent));
+        significand_ = e::integer_bit | (fraction << 11);
+        sign_exponent_ = static_cast<std::uint16_t>(sign | (e::bias - 1023 + exponent));
     }
 }

@@ -67,7 +67,7 @@ char* format_general(char* to, double value)
                 digits[k] = '0';
             if (k >= 0) {
                 digits[k]++;
-            } else {  // 999999.5 is 1e+06
+            } else {  // 999999.7 is 1e+06
                 digits[0] = '1';
                 exponent++;
             }

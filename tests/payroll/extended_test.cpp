@@ -6,6 +6,7 @@
 // both signs, infinities and NaNs.
 #include "payroll/extended.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -27,8 +28,14 @@
 
 namespace {
 
+// Fewer under the sanitizers, which are there for undefined behaviour and
+// make each round many times slower.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long hardware_rounds = 2'000'000;
+#else
 constexpr long hardware_rounds = 10'000'000;
-constexpr long mpfr_rounds = 1'000'000;
+#endif
+constexpr long mpfr_rounds = hardware_rounds / 10;
 
 std::string hex(extended::encoding e)
 {
@@ -42,9 +49,10 @@ std::string hex(double d)
     return hex(extended(d).bits()) + " (" + std::to_string(d) + ")";
 }
 
-// Random operands. No double arithmetic takes place here, only bit patterns
-// and exact scalings, so that every operand is the same on both sides
-// whatever the compiler does with doubles (i386 keeps them in x87 registers).
+// Random operands. Doubles are made from bit patterns, exact scalings and
+// strtod, and the one quotient goes through a volatile, so that every
+// operand is the same on both sides whatever the compiler does with
+// doubles (i386 keeps them in x87 registers, unrounded).
 class operands {
 public:
     explicit operands(std::uint64_t seed) : random_(seed) {}
@@ -450,11 +458,30 @@ TEST(extended, makes_the_x87s_default_nan_with_its_sign_bit_set)
     EXPECT_EQ(std::uint64_t{0x7FF8000000000123}, std::bit_cast<std::uint64_t>(static_cast<double>(quiet)));
 }
 
+// Of two NaNs that differ only in sign, the positive one, whatever the order.
+TEST(extended, gives_back_the_positive_of_two_nans_alike)
+{
+    double positive = std::bit_cast<double>(std::uint64_t{0x7FF8000000000000});
+    double negative = std::bit_cast<double>(std::uint64_t{0xFFF8000000000000});
+    for (auto [a, b] : {std::pair{positive, negative}, std::pair{negative, positive}}) {
+        for (extended x : {extended(a) + extended(b), extended(a) - extended(b), extended(a) * extended(b)})
+            EXPECT_EQ(0x7FFFu, x.bits().sign_exponent);
+        if (long_double_is_x87) {
+            EXPECT_TRUE((x87_pair(a) + x87_pair(b)).agree());
+            EXPECT_TRUE((x87_pair(a) * x87_pair(b)).agree());
+            EXPECT_TRUE((x87_pair(a) - x87_pair(b)).agree());
+        }
+    }
+}
+
 TEST(extended, truncates_within_the_32_bit_limits)
 {
     EXPECT_EQ(18, (extended(3) * (extended(1000.0) * extended(0.00625))).truncated());
     EXPECT_EQ(-18, (extended(-3) * (extended(1000.0) * extended(0.00625))).truncated());
     EXPECT_EQ(INT32_MAX, extended(2147483647.9).truncated());
+    EXPECT_EQ(INT32_MAX, extended(2147483648.0).truncated());
+    EXPECT_EQ(2147483647, (extended(2147483648.0) - extended(std::ldexp(1.0, -32))).truncated());
+    EXPECT_EQ(INT32_MIN, extended(-2147483648.0).truncated());
     EXPECT_EQ(INT32_MAX, extended(1e300).truncated());
     EXPECT_EQ(INT32_MIN, extended(-2147483648.9).truncated());
     EXPECT_EQ(-2147483647, extended(-2147483647.9).truncated());
@@ -526,7 +553,8 @@ void hold_to_mpfr(int (*mpfr_operation)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr
         ternary = mpfr_check_range(expected.get(), ternary, MPFR_RNDN);
         mpfr_subnormalize(expected.get(), ternary, MPFR_RNDN);
         if (mpfr_inf_p(expected.get())) {
-            ASSERT_FALSE(finite(result)) << hex(x.bits()) << " and " << hex(y.bits());
+            ASSERT_TRUE(!finite(result) && result.bits().significand == extended::encoding::integer_bit)
+                << hex(x.bits()) << " and " << hex(y.bits()) << " give " << hex(result.bits());
             ASSERT_EQ(mpfr_signbit(expected.get()) != 0, (result.bits().sign_exponent & 0x8000) != 0);
             continue;
         }

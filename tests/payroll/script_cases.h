@@ -47,7 +47,6 @@ inline void PrintTo(const script_case& c, std::ostream* os)
     *os << c.why;
 }
 
-
 // Sessions whose statements differ when the pay rules are evaluated with a
 // 53-bit (double) or a 113-bit (IEEE quad) significand instead of the
 // x87's 64 bits, with what the x87 prints, recorded on amd64: the program

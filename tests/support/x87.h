@@ -10,18 +10,24 @@
 
 #include "payroll/extended.h"
 
-inline constexpr bool long_double_is_x87 = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && sizeof(long double) >= 10;
+// x86 alone: m68k has the same format in another layout. Linux leaves the
+// x87's precision control at extended, as the program's type computes.
+#if defined(__x86_64__) || defined(__i386__)
+inline constexpr bool long_double_is_x87 = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
+#else
+inline constexpr bool long_double_is_x87 = false;
+#endif
 
 inline constexpr const char* no_x87_here =
     "long double is not the x87's extended format on this machine, so there is no hardware to compare with; "
-    "the recorded statements and MPFR check the arithmetic here";
+    "the recorded statements, the cases of rules, and MPFR where it is installed check the arithmetic here";
 
 // The encoding of an x87 value: its 64-bit significand, then its sign and
 // exponent, in the little-endian order of x86.
 inline extended::encoding hardware_bits(long double x)
 {
     extended::encoding e{0, 0};
-    if constexpr (long_double_is_x87) {
+    if constexpr (long_double_is_x87 && sizeof x >= 10) {
         unsigned char bytes[sizeof x];
         std::memcpy(bytes, &x, sizeof x);
         std::memcpy(&e.significand, bytes, 8);
