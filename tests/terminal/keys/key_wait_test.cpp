@@ -257,6 +257,9 @@ TEST(key_wait, keycodes_shows_every_key_of_a_burst)
     tty.type("abc");
     for (const char* code : {"97", "98", "99"})
         ASSERT_TRUE(tty.wait_for_line(code)) << testing::PrintToString(tty.screen());
+    // Between two waits the terminal is back in its line mode, which would
+    // echo the burst rather than hand it to the next wait.
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("\x1bP1");
     for (const char* code : {"0 25", "49"})
         ASSERT_TRUE(tty.wait_for_line(code)) << testing::PrintToString(tty.screen());
