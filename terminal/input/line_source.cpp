@@ -1,7 +1,6 @@
 #include "terminal/input/line_source.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "terminal/output/output.h"
@@ -32,10 +31,7 @@ bool line_source::fill()
     if (got < 0) {
         // Not the end of the input: what the operator or the script meant
         // to give is lost, and a script's caller must be able to tell.
-        char text[200];
-        std::snprintf(text, sizeof text, "payroll: nao foi possivel ler a entrada: %s; a entrada termina aqui.",
-                      std::strerror(errno));
-        tell_operator(text);
+        tell_failure("ler a entrada", std::strerror(errno), "; a entrada termina aqui.");
         end();
         failed_ = true;
         return false;

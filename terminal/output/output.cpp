@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 namespace terminal {
 
 output cout;
+const char* program_name = "payroll";
 
 namespace {
 
@@ -19,11 +21,7 @@ void write_output(const char* bytes, std::size_t size)
     errno = 0;  // a write that takes nothing sets none
     if (write_fully(standard_output, bytes, size))
         return;
-    const char* reason = errno ? std::strerror(errno) : "nada foi escrito";
-    const char head[] = "payroll: nao foi possivel escrever a saida: ";
-    write_fully(standard_error, head, sizeof head - 1);
-    write_fully(standard_error, reason, std::strlen(reason));
-    write_fully(standard_error, "\n", 1);
+    tell_failure("escrever a saida", errno ? std::strerror(errno) : "nada foi escrito");
     end_program(output_failed_status);
 }
 
@@ -102,6 +100,15 @@ void tell_operator(const char* text)
     cout.flush();
     write_fully(standard_error, text, std::strlen(text));
     write_fully(standard_error, "\n", 1);
+}
+
+// Called when standard output fails too: the flush then finds nothing left
+// to write.
+void tell_failure(const char* what, const char* reason, const char* then)
+{
+    char text[512];
+    std::snprintf(text, sizeof text, "%s: nao foi possivel %s: %s%s", program_name, what, reason, then);
+    tell_operator(text);
 }
 
 }  // namespace terminal

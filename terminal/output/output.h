@@ -60,4 +60,13 @@ inline constexpr int standard_error = 2;
 // written so far, so the two appear in the order they happened.
 void tell_operator(const char* text);
 
+// The name each message on standard error begins with: payroll, unless the
+// program's main names another.
+extern const char* program_name;
+
+// Something the program could not do, told on standard error as one line:
+// "payroll: nao foi possivel <what>: <reason><then>". Made in a buffer of its
+// own, so that it can be told when memory has run out.
+void tell_failure(const char* what, const char* reason, const char* then = "");
+
 }  // namespace terminal
