@@ -57,7 +57,6 @@ public:
 
     clock::time_point now() const override { return time_; }
     void write(std::string_view) override {}
-    void switch_key_reports(std::string_view, std::string_view) override {}
     std::size_t pending() override
     {
         return gap_ || script_.empty() ? 0 : std::min<std::size_t>(script_[0] & 0x3f, script_.size() - 1);

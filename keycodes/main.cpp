@@ -53,6 +53,8 @@ int main(int argc, char** argv)
     for (;;) {
         // Keys typed in one burst are each shown in turn.
         int code = getch(terminal::spare_keys::keep);
+        if (code < 0 && terminal::terminal_failed())
+            return terminal::terminal_failed_status;
         if (code < 0) {
             terminal::tell_operator("keycodes: nao ha terminal para ler as teclas.");
             return 1;

@@ -26,7 +26,8 @@ constexpr terminal::program_text about{
 //
 // Exit status: 0 when every answer was taken, 1 when something typed was
 // lost (see read_employees), 2 when standard output failed or the command
-// line was refused, 3 when standard input could not be read.
+// line was refused, 3 when standard input could not be read, 4 when the
+// terminal could not be switched, read or given back for the key.
 int main(int argc, char** argv)
 {
     if (int status = terminal::answer_command_line(argc, argv, about); status >= 0)
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
         if (cod < 48)
             cod = -1;
     } while (cod >= 0);
+    if (terminal::terminal_failed())
+        return terminal::terminal_failed_status;
     if (terminal::input.failed())
         return terminal::input_failed_status;
     return kept ? 0 : 1;

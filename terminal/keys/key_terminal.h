@@ -15,19 +15,24 @@ class line_source;
 // What a run keeps from one key wait to the next, from the first wait until
 // the program ends: the bytes read and not handed on (keys kept for the
 // next wait, answers still to drop), what the query round found (the
-// terminal is asked once per run), and the extended code of a key whose
-// code is 0, for the next getch.
+// terminal is asked once per run), the extended code of a key whose code
+// is 0, for the next getch, and whether a terminal that is there could not
+// be opened, switched, read or given back (told on standard error when it
+// happened), after which no wait takes it again.
 struct kept_between_waits {
     held_bytes held;
     std::optional<report_switches> reports;
     int second_code = -1;
+    bool failed = false;
 };
 
 // The terminal (the console on Windows) in the key mode, for one wait: the
 // one object that owns the device, the mode found, the switch to the key
-// mode and the switch back. Constructing it switches the key mode on;
+// mode and the switch back, going through the states of
+// key_terminal_state.h. Constructing it switches the key mode on;
 // put_back, or the destructor, puts back exactly what was found, on every
-// way out. Each platform has its own (key_terminal_posix.cpp,
+// way out. What fails with a terminal that is there is told on standard
+// error as it happens. Each platform has its own (key_terminal_posix.cpp,
 // key_terminal_windows.cpp).
 class key_terminal {
 public:
@@ -48,7 +53,8 @@ public:
     // The next key with a code; {-1, -1} when the terminal cannot be read.
     key_code next_key();
     // Puts the terminal back now, taking the spare keys still arriving;
-    // false when its mode could not be put back.
+    // false when its mode could not be put back. The destructor puts it
+    // back too, on every way out, without the spare keys.
     bool put_back();
     // After put_back: the spare keys to `to`, as if typed at its prompt,
     // when it reads the terminal; else they stay for the next wait.

@@ -2,19 +2,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <iterator>
+#include <optional>
 #include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 #include "terminal/input/line_source.h"
 #include "terminal/input/waiting_read_posix.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_mode_posix.h"
+#include "terminal/keys/key_terminal_state.h"
 #include "terminal/keys/line_discipline.h"
 #include "terminal/keys/terminal_port.h"
 #include "terminal/keys/wait_loop.h"
@@ -27,62 +31,128 @@
 // process puts the found mode back first (a signal the program was started
 // ignoring stays ignored); after a stop, the next read switches the key
 // mode on again. Nothing typed is thrown away by any switch.
+//
+// A terminal that is there but cannot be opened, switched, read or given
+// back is told on standard error as it happens, and the program ends
+// after the wait; when there is none (under cron or setsid), the wait
+// simply has no key.
 
 namespace terminal {
 
 namespace {
 
-// What the signal handlers read, at whatever point of the wait they run: a
-// copy of their own, made before they are installed, of all it takes to put
-// the terminal back.
-struct way_back {
-    int tty = -1;
-    termios found{};
-    char reports_off[128] = "";          // the key reports' switch off
-    volatile sig_atomic_t switched = 0;  // the terminal is in the key mode
-    volatile sig_atomic_t stopped = 0;   // stopped and continued since it was last switched on
+// The wait blocks the signals it handles around these, so an interruption
+// is unlikely; it is no failure all the same.
+int open_terminal()
+{
+    for (;;) {
+        int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+bool set_mode(int tty, const termios& mode)
+{
+    while (::tcsetattr(tty, TCSANOW, &mode) != 0)
+        if (errno != EINTR)
+            return false;
+    return true;
+}
+
+// Why the last call failed, for one that may fail without saying (a write
+// that takes nothing); errno cleared before it.
+int last_error()
+{
+    return errno != 0 ? errno : EIO;
+}
+
+// The terminal device, open for one wait, closed on every way out of it.
+class terminal_descriptor {
+public:
+    terminal_descriptor() = default;
+    ~terminal_descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    terminal_descriptor(const terminal_descriptor&) = delete;
+    terminal_descriptor& operator=(const terminal_descriptor&) = delete;
+    void take(int fd) { fd_ = fd; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
 };
-way_back saved;
 
-// Everything the wait switched on, switched off again: the one way back, the
-// handlers' and the wait's alike.
-bool put_back_found_mode()
-{
-    if (!saved.switched)
-        return true;
-    saved.switched = 0;
-    std::size_t size = 0;
-    while (saved.reports_off[size])
-        size++;
-    write_fully(saved.tty, saved.reports_off, size);
-    return tcsetattr(saved.tty, TCSANOW, &saved.found) == 0;
-}
+// Blocks signals for as long as it lives, and then sets back the mask it
+// found, on every way out.
+class blocked_signals {
+public:
+    explicit blocked_signals(const sigset_t& blocked) { ::sigprocmask(SIG_BLOCK, &blocked, &before_); }
+    ~blocked_signals() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    blocked_signals(const blocked_signals&) = delete;
+    blocked_signals& operator=(const blocked_signals&) = delete;
+    const sigset_t& before() const { return before_; }
 
-// Blocks `blocked`, and gives the mask before, to be set again.
-sigset_t block(sigset_t blocked)
-{
-    sigset_t before;
-    sigprocmask(SIG_BLOCK, &blocked, &before);
-    return before;
-}
+private:
+    sigset_t before_;
+};
 
 // Every signal: putting the terminal back must not be cut short by one.
-sigset_t block_every_signal()
+sigset_t every_signal()
 {
     sigset_t all;
     sigfillset(&all);
-    return block(all);
+    return all;
 }
 
 // Every signal but those with which job control stops a background job, so
 // that a switch is stopped as the kernel stops one.
-sigset_t block_all_but_job_control()
+sigset_t all_but_job_control()
 {
-    sigset_t all;
-    sigfillset(&all);
+    sigset_t all = every_signal();
     sigdelset(&all, SIGTTOU);
     sigdelset(&all, SIGTTIN);
-    return block(all);
+    return all;
+}
+
+sigset_t only(int signal)
+{
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, signal);
+    return one;
+}
+
+// What the signal handlers read, at whatever point of the wait they run: a
+// copy of their own, made before they are installed, of all it takes to put
+// the terminal back. The wait's changes of state keep `in_key_mode` true to
+// the terminal.
+struct way_back {
+    int tty = -1;
+    termios found{};
+    char reports_off[128] = "";             // the key reports' switch off
+    volatile sig_atomic_t in_key_mode = 0;  // the terminal is in the key mode
+    volatile sig_atomic_t stopped = 0;      // stopped and continued since it was last switched on
+};
+way_back saved;
+
+// Everything the wait switched on, switched off again: the one way back, the
+// handlers' and the wait's alike. 0 when it is done, else why not.
+int put_back_found_mode()
+{
+    if (!saved.in_key_mode)
+        return 0;
+    saved.in_key_mode = 0;
+    std::size_t size = 0;
+    while (saved.reports_off[size])
+        size++;
+    errno = 0;
+    int reports_error = write_fully(saved.tty, saved.reports_off, size) ? 0 : last_error();
+    if (!set_mode(saved.tty, saved.found))
+        return errno;
+    return reports_error;
 }
 
 // Every handler runs with every other signal blocked.
@@ -99,10 +169,8 @@ void set_action(int signal, void (*handler)(int))
 void take_default_action(int signal)
 {
     set_action(signal, SIG_DFL);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    sigset_t one = only(signal);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
     raise(signal);
 }
 
@@ -137,6 +205,35 @@ constexpr handled_signal handled_signals[] = {
     {SIGINT, end_by_signal},  {SIGTSTP, stop_by_signal},
 };
 
+// The wait's handlers in place of the program's for as long as it lives,
+// made and ended with the signals blocked. A signal the program was started
+// ignoring (under nohup, or as the background job of a shell without job
+// control) stays ignored.
+class wait_handlers {
+public:
+    wait_handlers()
+    {
+        for (std::size_t k = 0; k < std::size(handled_signals); k++) {
+            sigaction(handled_signals[k].signal, nullptr, &previous_[k]);
+            handling_[k] = previous_[k].sa_handler != SIG_IGN;
+            if (handling_[k])
+                set_action(handled_signals[k].signal, handled_signals[k].handler);
+        }
+    }
+    ~wait_handlers()
+    {
+        for (std::size_t k = 0; k < std::size(handled_signals); k++)
+            if (handling_[k])
+                sigaction(handled_signals[k].signal, &previous_[k], nullptr);
+    }
+    wait_handlers(const wait_handlers&) = delete;
+    wait_handlers& operator=(const wait_handlers&) = delete;
+
+private:
+    struct sigaction previous_[std::size(handled_signals)]{};
+    bool handling_[std::size(handled_signals)]{};
+};
+
 // The process group is the terminal's foreground job. One in the background
 // asks to change the terminal as such a job would (setting the mode it
 // already has, which changes nothing), and job control stops it until it is
@@ -148,7 +245,7 @@ bool in_the_foreground(int tty)
     if (tcgetpgrp(tty) == getpgrp())
         return true;
     termios now;
-    if (tcgetattr(tty, &now) != 0 || tcsetattr(tty, TCSANOW, &now) != 0)
+    if (tcgetattr(tty, &now) != 0 || !set_mode(tty, now))
         return false;
     return tcgetpgrp(tty) == getpgrp();
 }
@@ -177,78 +274,106 @@ int signal_number(typed_lines::signal s)
     return SIGTSTP;
 }
 
+constexpr char the_program_ends[] = "; o programa termina aqui.";
+constexpr char how_to_get_it_back[] = "; para recupera-lo, digite stty sane (ou reset).";
+
 }  // namespace
 
-// The terminal device in the key mode: the port the wait's steps use, and
-// everything the key terminal holds for one wait.
+// The terminal device for one wait: the port the wait's steps use, and
+// everything the key terminal holds, in the order a wait goes through it:
+// find the terminal, switch it on, read it, switch it back, hand on.
 struct key_terminal::device final : terminal_port {
     explicit device(kept_between_waits& k) : kept(k) {}
+    // put_back takes the spare keys first; an early way out (memory run out
+    // in the middle of the wait, or of its start) gives the terminal back
+    // all the same.
+    ~device() { restore(); }
+    device(const device&) = delete;
+    device& operator=(const device&) = delete;
 
     kept_between_waits& kept;
-    int tty = -1;
+    terminal_state state = terminal_state::no_terminal;
+    key_reports_switch reports = key_reports_switch::off;
+    terminal_descriptor tty;
     termios found{};
     termios key_mode{};
+    // SIGTSTP blocked but while the wait waits for input, so that a stop
+    // always finds it where it looks for a continue.
+    std::optional<blocked_signals> stops_held;
     // The signals the program had blocked before the wait: let in only
     // while it waits for input, the only place a stop is taken.
     sigset_t program_mask{};
-    struct sigaction previous_actions[std::size(handled_signals)]{};
-    bool handling[std::size(handled_signals)]{};
-    std::string reports_on;       // switched on again after a stop
-    bool open = false;            // switched, and not yet put back
-    bool reports_switched = false;
-    bool lost_to_a_stop = false;  // found when put back
+    std::optional<wait_handlers> handlers;
+    std::string reports_on;  // switched on again after a stop
     decoder_setup setup{};
 
-    // A stop is taken up here: once continued, the key mode is on again
-    // before the next byte is read.
-    arrival read(held_bytes& into, int timeout_ms) override
+    // Every change of state, and the handlers' copy with it.
+    void take(terminal_event event)
     {
-        for (;;) {
-            if (saved.stopped) {
-                saved.stopped = 0;
-                std::size_t line_mode_bytes = 0;
-                if (!switch_on(line_mode_bytes))
-                    return arrival::failed;
-                into.expect_line_mode(line_mode_bytes);
-            }
-            unsigned char chunk[4096];
-            waiting_read got = read_when_ready(tty, chunk, sizeof chunk, timeout_ms, &program_mask);
-            switch (got.outcome) {
-            case waiting_read::bytes: into.receive(std::span(chunk, got.size)); return arrival::bytes;
-            case waiting_read::quiet: return arrival::quiet;
-            case waiting_read::interrupted: continue;
-            case waiting_read::ended:
-            case waiting_read::failed: return arrival::failed;
-            }
-            return arrival::failed;
+        state = after(state, event);
+        saved.in_key_mode = state == terminal_state::key_mode;
+    }
+
+    // Something the terminal would not do: told at once. The wait reads no
+    // more, and no later wait takes the terminal: the program ends.
+    void fail(const char* what, int error, const char* then = the_program_ends)
+    {
+        kept.failed = true;
+        tell_failure(what, std::strerror(error), then);
+    }
+
+    // The controlling terminal, also when standard input and output are
+    // redirected. None (ENXIO under cron or setsid, ENOENT where there is
+    // no /dev/tty at all) is no failure: the wait has no key to read.
+    void find()
+    {
+        int fd = open_terminal();
+        if (fd < 0) {
+            if (errno != ENXIO && errno != ENOENT)
+                fail("abrir o terminal", errno);
+            return;
         }
+        tty.take(fd);
+        if (tcgetattr(fd, &found) != 0) {
+            fail("ler o modo do terminal", errno);
+            return;
+        }
+        take(terminal_event::found);
     }
-    clock::time_point now() const override { return clock::now(); }
-    void write(std::string_view text) override { write_fully(tty, text.data(), text.size()); }
-    void switch_key_reports(std::string_view on, std::string_view off) override
+
+    // A signal arriving between the switch and the handlers must find the
+    // handlers ready, so they come first, with what they read in place
+    // before them.
+    void take_the_terminal()
     {
-        sigset_t before = block_every_signal();
-        reports_on = on;
-        std::size_t size = std::min(off.size(), sizeof saved.reports_off - 1);
-        std::memcpy(saved.reports_off, off.data(), size);
-        saved.reports_off[size] = '\0';
-        write(on);
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-    }
-    std::size_t pending() override { return bytes_pending(tty); }
-    bool lost() const override { return !saved.switched; }
-    bool restore() override
-    {
-        block_every_signal();
-        bool was_switched = saved.switched;
-        termios now;
-        bool restored =
-            put_back_found_mode() && (!was_switched || (tcgetattr(tty, &now) == 0 && is_found_mode(found, now)));
-        remove_handlers();
+        if (state != terminal_state::found)
+            return;
+        saved.tty = tty.fd();
+        saved.found = found;
         saved.reports_off[0] = '\0';
         saved.stopped = 0;
-        sigprocmask(SIG_SETMASK, &program_mask, nullptr);
-        return restored;
+        key_mode = key_mode_of(found);
+        stops_held.emplace(only(SIGTSTP));
+        program_mask = stops_held->before();
+        {
+            blocked_signals installing(all_but_job_control());
+            handlers.emplace();
+        }
+        std::size_t line_mode_bytes = 0;
+        switch_on(line_mode_bytes);
+        if (state != terminal_state::key_mode) {
+            restore();
+            return;
+        }
+        kept.held.expect_line_mode(line_mode_bytes);
+        setup = {found.c_cc[VERASE]};
+#ifdef TIOCGDEV
+        // /dev/tty names no device of its own; the terminal behind it does
+        // (Linux only, which alone has the virtual consoles).
+        unsigned int device_number = 0;
+        if (::ioctl(tty.fd(), TIOCGDEV, &device_number) == 0)
+            setup.linux_console = is_linux_console(major(device_number), minor(device_number));
+#endif
     }
 
     // The key mode and the key reports on, in the foreground. Called with
@@ -258,11 +383,13 @@ struct key_terminal::device final : terminal_port {
     // and SIGTTIN blocked, so no handler finds it half done. Gives how many
     // bytes typed before the wait the terminal holds, already echoed and
     // translated by the line mode.
-    bool switch_on(std::size_t& line_mode_bytes)
+    void switch_on(std::size_t& line_mode_bytes)
     {
-        if (!in_the_foreground(tty))
-            return false;
-        sigset_t before = block_all_but_job_control();
+        if (!in_the_foreground(tty.fd())) {
+            take(terminal_event::refused);
+            return;
+        }
+        blocked_signals switching(all_but_job_control());
         termios counting = key_mode;
         // What the terminal holds when the line editing goes is what was
         // typed before the wait. Counted with the echo and the translation
@@ -272,102 +399,163 @@ struct key_terminal::device final : terminal_port {
         counting.c_lflag = found.c_lflag & ~ICANON;
         counting.c_iflag = found.c_iflag;
         // TCSANOW: TCSAFLUSH would throw away the line-mode bytes.
-        bool done = tcsetattr(tty, TCSANOW, &counting) == 0;
-        std::size_t waiting = done ? bytes_pending(tty) : 0;
-        done = done && tcsetattr(tty, TCSANOW, &key_mode) == 0;
-        if (done) {
-            saved.switched = 1;
-            write(reports_on);
-            line_mode_bytes = waiting;
-        } else {
-            tcsetattr(tty, TCSANOW, &found);
+        if (!set_mode(tty.fd(), counting)) {
+            switch_failed(errno);
+            return;
         }
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        return done;
+        std::size_t waiting = bytes_pending(tty.fd());
+        if (!set_mode(tty.fd(), key_mode)) {
+            switch_failed(errno);
+            return;
+        }
+        take(terminal_event::switched_on);
+        if (reports == key_reports_switch::on && !write_reports_on())
+            return;
+        line_mode_bytes = waiting;
     }
 
-    // A signal the program was started ignoring (under nohup, or as the
-    // background job of a shell without job control) stays ignored.
-    void install_handlers()
+    // The keys are read with the reports found switched on, from the first
+    // key of the wait on; the way back switches them off.
+    void switch_key_reports_on(const report_switches& found_reports)
     {
-        for (std::size_t k = 0; k < std::size(handled_signals); k++) {
-            sigaction(handled_signals[k].signal, nullptr, &previous_actions[k]);
-            handling[k] = previous_actions[k].sa_handler != SIG_IGN;
-            if (handling[k])
-                set_action(handled_signals[k].signal, handled_signals[k].handler);
+        blocked_signals switching(every_signal());
+        reports_on = found_reports.on;
+        const std::string& off = found_reports.off;
+        std::size_t size = std::min(off.size(), sizeof saved.reports_off - 1);
+        std::memcpy(saved.reports_off, off.data(), size);
+        saved.reports_off[size] = '\0';
+        reports = key_reports_switch::on;
+        setup.kitty_protocol = found_reports.reports == key_reports::kitty;
+        write_reports_on();
+    }
+
+    bool write_reports_on()
+    {
+        errno = 0;
+        if (write_fully(tty.fd(), reports_on.data(), reports_on.size()))
+            return true;
+        switch_failed(last_error());
+        return false;
+    }
+
+    // A switch that failed: told, and the mode found put back, whatever
+    // part of the key mode it had reached.
+    void switch_failed(int error)
+    {
+        fail("passar o terminal ao modo de tecla", error);
+        if (saved.in_key_mode)
+            given_back_or_not(put_back_found_mode());
+        else
+            given_back_or_not(set_mode(tty.fd(), found) ? 0 : errno);
+    }
+
+    void given_back_or_not(int error)
+    {
+        if (error != 0)
+            fail("devolver o terminal ao modo em que estava", error, how_to_get_it_back);
+        take(error == 0 ? terminal_event::put_back : terminal_event::put_back_failed);
+    }
+
+    // A stop is taken up here: once continued, the key mode is on again
+    // before the next byte is read. An interruption takes nothing from the
+    // time to wait.
+    arrival read(held_bytes& into, int timeout_ms) override
+    {
+        auto due = now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            if (kept.failed)
+                return arrival::failed;
+            if (saved.stopped) {
+                saved.stopped = 0;
+                take(terminal_event::stopped);
+                std::size_t line_mode_bytes = 0;
+                switch_on(line_mode_bytes);
+                if (state != terminal_state::key_mode)
+                    return arrival::failed;
+                into.expect_line_mode(line_mode_bytes);
+            }
+            unsigned char chunk[4096];
+            int left = timeout_ms < 0 ? -1 : milliseconds_until(due);
+            waiting_read got = read_when_ready(tty.fd(), chunk, sizeof chunk, left, &program_mask);
+            switch (got.outcome) {
+            case waiting_read::bytes: into.receive(std::span(chunk, got.size)); return arrival::bytes;
+            case waiting_read::quiet: return arrival::quiet;
+            case waiting_read::interrupted: continue;
+            case waiting_read::ended: fail("ler o terminal", ENXIO); return arrival::failed;  // hung up
+            case waiting_read::failed: fail("ler o terminal", errno); return arrival::failed;
+            }
+            return arrival::failed;
         }
     }
-    void remove_handlers()
+    clock::time_point now() const override { return clock::now(); }
+    // A query that does not go out gets no answer: the query round then
+    // finds no key reports, and the wait reads the keys as they come.
+    void write(std::string_view text) override { write_fully(tty.fd(), text.data(), text.size()); }
+    std::size_t pending() override { return bytes_pending(tty.fd()); }
+    bool lost() const override { return !held_by_the_wait(state); }
+
+    // Exactly the mode found back, the key reports off, and the program's
+    // own handlers and signal mask; true unless the mode could not be put
+    // back. Safe to call again, and on every way out of the wait, when
+    // memory has run out included.
+    bool restore() noexcept override
     {
-        for (std::size_t k = 0; k < std::size(handled_signals); k++)
-            if (handling[k])
-                sigaction(handled_signals[k].signal, &previous_actions[k], nullptr);
+        {
+            blocked_signals all(every_signal());
+            if (state == terminal_state::key_mode) {
+                int error = put_back_found_mode();
+                termios now;
+                if (error == 0 && tcgetattr(tty.fd(), &now) != 0)
+                    error = errno;
+                else if (error == 0 && !is_found_mode(found, now))
+                    error = EIO;  // the terminal took part of the mode, not all of it
+                given_back_or_not(error);
+            } else if (state == terminal_state::put_back_by_stop) {
+                take(terminal_event::put_back);
+            }
+            handlers.reset();
+            saved.reports_off[0] = '\0';
+            saved.stopped = 0;
+        }
+        stops_held.reset();
+        return state != terminal_state::give_back_failed;
+    }
+
+    // The spare keys go to the next prompt, as if typed there, the line
+    // mode's signal characters among them sending their signals (to the
+    // process group, as the terminal sends them). When standard input is
+    // something else, they stay for the next wait. An echo the terminal
+    // does not take loses nothing that is read.
+    void hand_on(line_source& to)
+    {
+        if (kept.held.empty() || state != terminal_state::given_back || !standard_input_is_the_terminal())
+            return;
+        bool reports_typed = reports == key_reports_switch::on && kept.reports->reports != key_reports::plain;
+        typed_lines typed = take_spare_keys(kept.held, reports_typed, setup, discipline_of(found));
+        write_fully(tty.fd(), typed.echo.data(), typed.echo.size());
+        to.hand_on(std::move(typed.reads));
+        for (typed_lines::signal s : typed.signals)
+            ::kill(0, signal_number(s));
     }
 };
 
 key_terminal::key_terminal(kept_between_waits& kept) : device_(std::make_unique<device>(kept))
 {
-    device& d = *device_;
-    d.tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (d.tty < 0)
-        return;
-    if (tcgetattr(d.tty, &d.found) != 0) {
-        ::close(d.tty);
-        d.tty = -1;
-        return;
-    }
-    // A signal arriving between the switch and the handlers must find the
-    // handlers ready, so they come first, with what they read in place
-    // before them.
-    saved.tty = d.tty;
-    saved.found = d.found;
-    saved.reports_off[0] = '\0';
-    saved.stopped = 0;
-    d.key_mode = key_mode_of(d.found);
-    d.program_mask = block_all_but_job_control();
-    d.install_handlers();
-    // The wait runs with SIGTSTP blocked but while it waits for input, so
-    // that a stop always finds it where it looks for a continue.
-    sigset_t during = d.program_mask;
-    sigaddset(&during, SIGTSTP);
-    sigprocmask(SIG_SETMASK, &during, nullptr);
-    std::size_t line_mode_bytes = 0;
-    if (!d.switch_on(line_mode_bytes)) {
-        block_every_signal();
-        d.remove_handlers();
-        sigprocmask(SIG_SETMASK, &d.program_mask, nullptr);
-        ::close(d.tty);
-        d.tty = -1;
-        return;
-    }
-    d.open = true;
-    kept.held.expect_line_mode(line_mode_bytes);
-    d.setup = {d.found.c_cc[VERASE]};
-#ifdef TIOCGDEV
-    // /dev/tty names no device of its own; the terminal behind it does
-    // (Linux only, which alone has the virtual consoles).
-    unsigned int device_number = 0;
-    if (::ioctl(d.tty, TIOCGDEV, &device_number) == 0)
-        d.setup.linux_console = is_linux_console(major(device_number), minor(device_number));
-#endif
+    device_->find();
+    device_->take_the_terminal();
 }
 
-key_terminal::~key_terminal()
-{
-    put_back();
-    if (device_->tty >= 0)
-        ::close(device_->tty);
-}
+key_terminal::~key_terminal() = default;
 
 key_terminal::operator bool() const
 {
-    return device_->open;
+    return device_->state == terminal_state::key_mode;
 }
 
 void key_terminal::find_key_reports()
 {
     device& d = *device_;
-    if (d.open && !d.kept.reports)
+    if (d.state == terminal_state::key_mode && !d.kept.reports)
         d.kept.reports = ask_for_key_reports(d, d.kept.held, d.setup);
 }
 
@@ -381,46 +569,27 @@ std::string key_terminal::terminal_name() const
     return device_->kept.reports ? device_->kept.reports->terminal : "";
 }
 
-// The keys are read with the reports found switched on, and the switch
-// back switches them off.
 key_code key_terminal::next_key()
 {
     device& d = *device_;
-    if (!d.open)
+    if (d.state == terminal_state::key_mode && d.reports == key_reports_switch::off && d.kept.reports)
+        d.switch_key_reports_on(*d.kept.reports);
+    if (d.state != terminal_state::key_mode)
         return {-1, -1};
-    if (!d.reports_switched && d.kept.reports) {
-        d.switch_key_reports(d.kept.reports->on, d.kept.reports->off);
-        d.setup.kitty_protocol = d.kept.reports->reports == key_reports::kitty;
-        d.reports_switched = true;
-    }
     return wait_for_key(d, d.kept.held, d.setup);
 }
 
 bool key_terminal::put_back()
 {
     device& d = *device_;
-    if (!d.open)
+    if (d.state == terminal_state::no_terminal)
         return true;
-    d.open = false;
-    d.lost_to_a_stop = d.lost();
     return switch_back(d, d.kept.held);
 }
 
-// The spare keys go to the next prompt, as if typed there, the line mode's
-// signal characters among them sending their signals (to the process
-// group, as the terminal sends them). When standard input is something
-// else, they stay for the next wait.
 void key_terminal::hand_on(line_source& to)
 {
-    device& d = *device_;
-    if (d.kept.held.empty() || d.tty < 0 || d.lost_to_a_stop || !standard_input_is_the_terminal())
-        return;
-    typed_lines typed = take_spare_keys(d.kept.held, d.reports_switched && reports() != key_reports::plain, d.setup,
-                                        discipline_of(d.found));
-    write_fully(d.tty, typed.echo.data(), typed.echo.size());
-    to.hand_on(std::move(typed.reads));
-    for (typed_lines::signal s : typed.signals)
-        ::kill(0, signal_number(s));
+    device_->hand_on(to);
 }
 
 }  // namespace terminal

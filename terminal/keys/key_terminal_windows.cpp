@@ -1,8 +1,11 @@
 #include "terminal/keys/key_terminal.h"
 
+#include <cstdio>
 #include <windows.h>
 
 #include "terminal/keys/console_keys.h"
+#include "terminal/keys/key_terminal_state.h"
+#include "terminal/output/output.h"
 
 namespace terminal {
 
@@ -25,13 +28,53 @@ BOOL WINAPI put_console_back(DWORD)
 
 // The console's input, for one wait.
 struct key_terminal::device {
-    bool open = false;  // switched, and not yet put back
+    explicit device(kept_between_waits& k) : kept(k) {}
+    ~device() { give_back(); }
+    device(const device&) = delete;
+    device& operator=(const device&) = delete;
+
+    kept_between_waits& kept;
+    terminal_state state = terminal_state::no_terminal;
+
+    void take(terminal_event event) { state = after(state, event); }
+
+    // Something the console would not do: told at once, and the program
+    // ends after this wait.
+    void fail(const char* what)
+    {
+        kept.failed = true;
+        char reason[40];
+        std::snprintf(reason, sizeof reason, "erro %lu do Windows", ::GetLastError());
+        tell_failure(what, reason, "; o programa termina aqui.");
+    }
+
+    // The console's own mode back, on every way out of the wait.
+    bool give_back()
+    {
+        if (state == terminal_state::key_mode) {
+            DWORD now = 0;
+            bool restored = ::SetConsoleMode(console_input, found_console_mode) &&
+                            ::GetConsoleMode(console_input, &now) && now == found_console_mode;
+            if (!restored)
+                fail("devolver o console ao modo em que estava");
+            take(restored ? terminal_event::put_back : terminal_event::put_back_failed);
+        }
+        if (console_input != INVALID_HANDLE_VALUE) {
+            ::SetConsoleCtrlHandler(put_console_back, FALSE);
+            ::CloseHandle(console_input);
+            console_input = INVALID_HANDLE_VALUE;
+        }
+        return state != terminal_state::give_back_failed;
+    }
 };
 
 // Key events after the deciding one stay in the console for the next read,
 // a line reader's or a wait's: there is nothing to keep between waits.
-key_terminal::key_terminal(kept_between_waits&) : device_(std::make_unique<device>())
+// Without a console (input and output redirected, no console window) the
+// wait has no key to read.
+key_terminal::key_terminal(kept_between_waits& kept) : device_(std::make_unique<device>(kept))
 {
+    device& d = *device_;
     // The console's input itself, also when standard input is redirected.
     console_input = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
@@ -42,28 +85,26 @@ key_terminal::key_terminal(kept_between_waits&) : device_(std::make_unique<devic
         console_input = INVALID_HANDLE_VALUE;
         return;
     }
+    d.take(terminal_event::found);
     DWORD mode = found_console_mode;
     mode &= ~ENABLE_LINE_INPUT;       // each key at once, not a line at a time
     mode &= ~ENABLE_ECHO_INPUT;       // the key is not shown
     mode &= ~ENABLE_PROCESSED_INPUT;  // Ctrl+C is a key, not an interrupt
     ::SetConsoleCtrlHandler(put_console_back, TRUE);
     if (!::SetConsoleMode(console_input, mode)) {
-        ::SetConsoleCtrlHandler(put_console_back, FALSE);
-        ::CloseHandle(console_input);
-        console_input = INVALID_HANDLE_VALUE;
+        d.fail("passar o console ao modo de tecla");
+        d.take(terminal_event::put_back);  // nothing was changed
+        d.give_back();
         return;
     }
-    device_->open = true;
+    d.take(terminal_event::switched_on);
 }
 
-key_terminal::~key_terminal()
-{
-    put_back();
-}
+key_terminal::~key_terminal() = default;
 
 key_terminal::operator bool() const
 {
-    return device_->open;
+    return device_->state == terminal_state::key_mode;
 }
 
 // The console reports every key as an event with its scan code: there is
@@ -83,11 +124,15 @@ std::string key_terminal::terminal_name() const
 // Key events until one presses a key with a code.
 key_code key_terminal::next_key()
 {
+    if (device_->state != terminal_state::key_mode)
+        return {-1, -1};
     for (;;) {
         INPUT_RECORD record;
         DWORD got = 0;
-        if (!::ReadConsoleInputW(console_input, &record, 1, &got) || got != 1)
+        if (!::ReadConsoleInputW(console_input, &record, 1, &got) || got != 1) {
+            device_->fail("ler o console");
             return {-1, -1};
+        }
         if (record.EventType != KEY_EVENT)
             continue;
         const KEY_EVENT_RECORD& k = record.Event.KeyEvent;
@@ -104,16 +149,7 @@ key_code key_terminal::next_key()
 
 bool key_terminal::put_back()
 {
-    if (!device_->open)
-        return true;
-    device_->open = false;
-    DWORD now = 0;
-    bool restored = ::SetConsoleMode(console_input, found_console_mode) && ::GetConsoleMode(console_input, &now) &&
-                    now == found_console_mode;
-    ::SetConsoleCtrlHandler(put_console_back, FALSE);
-    ::CloseHandle(console_input);
-    console_input = INVALID_HANDLE_VALUE;
-    return restored;
+    return device_->give_back();
 }
 
 void key_terminal::hand_on(line_source&) {}

@@ -23,12 +23,15 @@ int getch(spare_keys spare)
     cout.flush();
     // A paste thrown away (the table full) must not decide.
     input.finish_discard();
+    // A terminal that failed is not taken again: the program is ending.
+    if (kept.failed)
+        return -1;
     key_terminal tty(kept);
     if (!tty)
         return -1;
     tty.find_key_reports();
     key_code code = tty.next_key();
-    if (!tty.put_back())
+    if (!tty.put_back() || code.first < 0)
         return -1;
     if (spare == spare_keys::hand_on)
         tty.hand_on(input);
@@ -37,13 +40,20 @@ int getch(spare_keys spare)
     return code.first;
 }
 
+// Keys typed during the query round are kept for the first wait.
 terminal_description describe_terminal()
 {
     key_terminal tty(kept);
     if (!tty)
         return {key_reports::plain, ""};
     tty.find_key_reports();
+    tty.put_back();
     return {tty.reports(), tty.terminal_name()};
+}
+
+bool terminal_failed()
+{
+    return kept.failed;
 }
 
 }  // namespace terminal

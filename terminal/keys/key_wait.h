@@ -17,9 +17,17 @@ enum class spare_keys { hand_on, keep };
 // its extended code for the next call, which returns it at once. Keys and
 // combinations without a code are passed over. Returns -1 at once when there
 // is no terminal, its mode cannot be switched or the program may not take
-// it (a background job that job control cannot stop), and -1 when the mode
-// could not be put back afterwards.
+// it (a background job that job control cannot stop), -1 when it cannot be
+// read, and -1 when the mode could not be put back afterwards.
 int getch(spare_keys spare = spare_keys::hand_on);
+
+// A terminal that is there could not be opened, switched, read or given
+// back: told on standard error when it happened (with how to get the
+// terminal back, when that is what failed), and getch gave -1.
+bool terminal_failed();
+
+// Exit status when the terminal failed so.
+inline constexpr int terminal_failed_status = 4;
 
 // How the terminal reports keys to getch (found once, by asking it), and
 // the name and version it gives itself when asked (XTerm(379), tmux

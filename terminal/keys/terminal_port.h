@@ -36,13 +36,11 @@ protected:
 class terminal_port : public byte_source {
 public:
     virtual void write(std::string_view text) = 0;
-    // Sends `on`, and keeps a copy of `off` to switch the terminal's key
-    // reports off again on every way out of the key mode.
-    virtual void switch_key_reports(std::string_view on, std::string_view off) = 0;
     // How many bytes the terminal holds that have not been read.
     virtual std::size_t pending() = 0;
-    // A stop put the mode found back, and the key mode could not be switched
-    // on again: the terminal belongs to another job, not to be read.
+    // The wait holds the terminal no more, not to be read: a stop put the
+    // mode found back and the key mode could not be switched on again (the
+    // terminal belongs to another job), or the wait failed.
     virtual bool lost() const = 0;
     // Switches back to exactly the mode found, the key reports off; false
     // when that could not be done.

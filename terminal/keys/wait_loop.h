@@ -19,8 +19,9 @@ key_code wait_for_key(byte_source& source, held_bytes& bytes, const decoder_setu
 // terminal then holds bytes: those came in the instant before the switch,
 // and back in the line mode they come out first and whole. When none had
 // come, nothing is read then, since a line typed after the switch is the
-// line mode's own. A terminal lost to a stop is neither read nor written.
-// False when the mode could not be put back.
+// line mode's own. A terminal the wait no longer holds (lost to a stop, or
+// failed) is neither read nor written. False when the mode could not be
+// put back.
 bool switch_back(terminal_port& tty, held_bytes& bytes);
 
 // How long the terminal must be quiet after an Escape before it counts as

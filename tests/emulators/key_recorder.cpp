@@ -40,8 +40,6 @@ public:
     }
     clock::time_point now() const override { return clock::now(); }
     void write(std::string_view text) override { terminal::write_fully(tty_, text.data(), text.size()); }
-    // The recorder ends when its terminal closes: nothing to switch off.
-    void switch_key_reports(std::string_view on, std::string_view) override { write(on); }
     std::size_t pending() override
     {
         int waiting = 0;
@@ -84,7 +82,8 @@ int main(int argc, char** argv)
         recorder_terminal port(tty);
         terminal::held_bytes answers;
         terminal::report_switches found = terminal::ask_for_key_reports(port, answers, {mode.c_cc[VERASE]});
-        port.switch_key_reports(found.on, found.off);
+        // The recorder ends when its terminal closes: nothing to switch off.
+        port.write(found.on);
         std::ofstream(std::string(argv[1]) + ".reports") << name_of(found.reports) << '\n';
     }
     unsigned char chunk[256];

@@ -35,7 +35,6 @@ public:
             pending_ = replies_[rounds_];
         rounds_++;
     }
-    void switch_key_reports(std::string_view, std::string_view) override {}
     std::size_t pending() override { return pending_.size(); }
     bool lost() const override { return false; }
     bool restore() override { return true; }

@@ -122,7 +122,6 @@ public:
     }
     clock::time_point now() const override { return {}; }
     void write(std::string_view) override {}
-    void switch_key_reports(std::string_view, std::string_view) override {}
     std::size_t pending() override { return waiting_.size(); }
     bool lost() const override { return false; }
     bool restore() override

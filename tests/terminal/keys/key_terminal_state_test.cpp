@@ -1,0 +1,117 @@
+// The key terminal's states and what moves it from one to the next: a
+// wait goes from finding the terminal to giving it back, a stop and a
+// continue take it through the mode found and back, and once it is over
+// (given back, lost, or not given back) nothing moves it again.
+#include "terminal/keys/key_terminal_state.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using terminal::after;
+using terminal::held_by_the_wait;
+using state = terminal::terminal_state;
+using event = terminal::terminal_event;
+
+const state every_state[] = {state::no_terminal,    state::found,      state::key_mode,
+                             state::put_back_by_stop, state::lost_to_a_stop, state::given_back,
+                             state::give_back_failed};
+const event every_event[] = {event::found,   event::switched_on, event::refused,
+                             event::stopped, event::put_back,    event::put_back_failed};
+
+struct transition {
+    state from;
+    event on;
+    state to;
+};
+
+// Every transition there is; any other event leaves a state as it is.
+const transition transitions[] = {
+    {state::no_terminal, event::found, state::found},
+    {state::found, event::switched_on, state::key_mode},
+    {state::found, event::refused, state::no_terminal},  // a background job that job control cannot stop
+    {state::found, event::put_back, state::given_back},  // the switch failed, and what it did was undone
+    {state::found, event::put_back_failed, state::give_back_failed},
+    {state::key_mode, event::stopped, state::put_back_by_stop},
+    {state::key_mode, event::put_back, state::given_back},
+    {state::key_mode, event::put_back_failed, state::give_back_failed},
+    {state::put_back_by_stop, event::switched_on, state::key_mode},
+    {state::put_back_by_stop, event::refused, state::lost_to_a_stop},  // continued in the background, orphaned
+    {state::put_back_by_stop, event::put_back, state::given_back},
+    {state::put_back_by_stop, event::put_back_failed, state::give_back_failed},
+};
+
+TEST(key_terminal_state, each_event_moves_the_state_as_stated_and_no_other_moves_it)
+{
+    for (state from : every_state) {
+        for (event on : every_event) {
+            state expected = from;
+            for (const transition& t : transitions)
+                if (t.from == from && t.on == on)
+                    expected = t.to;
+            EXPECT_EQ(expected, after(from, on))
+                << "from " << static_cast<int>(from) << " on " << static_cast<int>(on);
+        }
+    }
+}
+
+// What a run of events leads to, from the start.
+state through(const std::vector<event>& events)
+{
+    state now = state::no_terminal;
+    for (event e : events)
+        now = after(now, e);
+    return now;
+}
+
+TEST(key_terminal_state, a_wait_holds_the_terminal_from_the_switch_to_the_way_back)
+{
+    struct {
+        const char* what;
+        std::vector<event> events;
+        state ends_in;
+        bool held;
+    } waits[] = {
+        {"a wait", {event::found, event::switched_on, event::put_back}, state::given_back, false},
+        {"in the key mode", {event::found, event::switched_on}, state::key_mode, true},
+        {"stopped", {event::found, event::switched_on, event::stopped}, state::put_back_by_stop, true},
+        {"stopped and continued in the foreground",
+         {event::found, event::switched_on, event::stopped, event::switched_on, event::put_back},
+         state::given_back, false},
+        {"stopped twice",
+         {event::found, event::switched_on, event::stopped, event::switched_on, event::stopped, event::switched_on},
+         state::key_mode, true},
+        {"stopped and lost", {event::found, event::switched_on, event::stopped, event::refused},
+         state::lost_to_a_stop, false},
+        {"not the foreground job's", {event::found, event::refused}, state::no_terminal, false},
+        {"no terminal at all", {}, state::no_terminal, false},
+    };
+    for (const auto& w : waits) {
+        EXPECT_EQ(w.ends_in, through(w.events)) << w.what;
+        EXPECT_EQ(w.held, held_by_the_wait(through(w.events))) << w.what;
+    }
+}
+
+// The way back fails once, in the key mode, after a stop, or undoing a
+// switch that failed: the wait is over for good, and nothing it does later
+// (a second put back, a continue) makes the terminal its own again.
+TEST(key_terminal_state, a_way_back_that_failed_once_has_failed_for_good)
+{
+    const std::vector<event> failing_ways_back[] = {
+        {event::found, event::switched_on, event::put_back_failed},
+        {event::found, event::switched_on, event::stopped, event::put_back_failed},
+        {event::found, event::put_back_failed},
+    };
+    for (const std::vector<event>& way : failing_ways_back) {
+        state failed = through(way);
+        ASSERT_EQ(state::give_back_failed, failed);
+        EXPECT_FALSE(held_by_the_wait(failed));
+        for (event later : every_event)
+            EXPECT_EQ(state::give_back_failed, after(failed, later)) << static_cast<int>(later);
+    }
+}
+
+}  // namespace
