@@ -19,60 +19,45 @@
 #include "terminal/keys/line_discipline.h"
 #include "terminal/keys/held_bytes.h"
 #include "terminal/keys/wait_loop.h"
+#include "tests/support/scripted_terminal.h"
 #include "tests/support/usual_line_mode.h"
 
 namespace {
 
-// Each piece of the script is a header byte (its length in the low six
-// bits, a quiet gap after it in the seventh) and then its bytes. A quiet
-// read takes its whole timeout, a read with bytes a millisecond.
-class scripted_terminal final : public terminal::terminal_port {
+// The scripted terminal of the tests, playing the fuzzer's script on the
+// clock this target has always had, so that its corpus keeps testing what
+// it tested. Each piece of the script is a header byte (its length in the
+// low six bits, a quiet gap after it in the seventh) and then its bytes. A
+// quiet read takes its whole timeout, a read with bytes a millisecond.
+class fuzzed_terminal final : public testing_support::scripted_terminal {
 public:
-    scripted_terminal(std::span<const std::uint8_t> script, bool lost)
-        : script_(script), most_reads_(4 * script.size() + 16), lost_(lost)
+    fuzzed_terminal(std::span<const std::uint8_t> script, bool lost) : most_reads_(4 * script.size() + 16)
     {
+        reads_take(std::chrono::milliseconds(1));
+        if (lost)
+            lose();
+        bool gap = false;
+        while (!script.empty()) {
+            std::size_t length = std::min<std::size_t>(script[0] & 0x3f, script.size() - 1);
+            std::string piece(terminal::text_of(script.subspan(1, length)));
+            if (gap)
+                send_after_a_quiet_read(std::move(piece));
+            else
+                send(std::move(piece));
+            gap = (script[0] & 0x40) != 0;
+            script = script.subspan(1 + length);
+        }
     }
 
     arrival read(terminal::held_bytes& into, int timeout_ms) override
     {
-        if (++reads_ > most_reads_)
+        if (static_cast<std::size_t>(reads()) >= most_reads_)
             std::abort();  // the wait keeps reading a terminal with nothing left to say
-        if (script_.empty() || (gap_ && timeout_ms >= 0)) {
-            gap_ = false;
-            if (timeout_ms < 0)
-                return arrival::failed;  // it would wait for ever
-            time_ += std::chrono::milliseconds(timeout_ms);
-            return arrival::quiet;
-        }
-        time_ += std::chrono::milliseconds(1);
-        std::size_t length = script_[0] & 0x3f;
-        gap_ = (script_[0] & 0x40) != 0;
-        script_ = script_.subspan(1);
-        length = length < script_.size() ? length : script_.size();
-        sent_ += terminal::text_of(script_.first(length));
-        into.receive(script_.first(length));
-        script_ = script_.subspan(length);
-        return arrival::bytes;
+        return scripted_terminal::read(into, timeout_ms);
     }
-
-    clock::time_point now() const override { return time_; }
-    void write(std::string_view) override {}
-    std::size_t pending() override
-    {
-        return gap_ || script_.empty() ? 0 : std::min<std::size_t>(script_[0] & 0x3f, script_.size() - 1);
-    }
-    bool lost() const override { return lost_; }
-    bool restore() override { return true; }
-    const std::string& sent() const { return sent_; }
 
 private:
-    std::span<const std::uint8_t> script_;
-    std::string sent_;
-    bool gap_ = false;
-    std::size_t reads_ = 0;
     std::size_t most_reads_;
-    bool lost_;
-    clock::time_point time_{};
 };
 
 // The length of the answer to one of the wait's queries that `bytes` begin
@@ -143,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A stop left the terminal to another job for good during the wait.
     bool lost = (data[0] & 8) != 0;
     std::size_t line_mode = data[1];
-    scripted_terminal tty(std::span(data + 2, size - 2), lost);
+    fuzzed_terminal tty(std::span(data + 2, size - 2), lost);
 
     terminal::held_bytes bytes;
     bytes.expect_line_mode(line_mode);

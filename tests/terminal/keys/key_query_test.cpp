@@ -1,5 +1,6 @@
-// The query round over a scripted terminal: what each terminal answers
-// decides how the wait reads keys, and what it switches on and off.
+// The query round over a scripted terminal that gives one reply to each
+// query round: what each terminal answers decides how the wait reads keys,
+// and what it switches on and off.
 #include "terminal/keys/key_query.h"
 
 #include <string>
@@ -7,47 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scripted_terminal.h"
 #include "terminal/bytes.h"
 
 namespace {
-
-// A terminal that gives one reply to each query round it is sent (or none
-// when it has run out), and is quiet after it, on a clock of its own.
-class scripted_terminal final : public terminal::terminal_port {
-public:
-    explicit scripted_terminal(std::vector<std::string> replies) : replies_(std::move(replies)) {}
-
-    arrival read(terminal::held_bytes& into, int timeout_ms) override
-    {
-        if (pending_.empty()) {
-            time_ += std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
-            return timeout_ms < 0 ? arrival::failed : arrival::quiet;
-        }
-        into.receive(terminal::bytes_of(pending_));
-        pending_.clear();
-        return arrival::bytes;
-    }
-    clock::time_point now() const override { return time_; }
-    void write(std::string_view text) override
-    {
-        written_ += text;
-        if (rounds_ < replies_.size())
-            pending_ = replies_[rounds_];
-        rounds_++;
-    }
-    std::size_t pending() override { return pending_.size(); }
-    bool lost() const override { return false; }
-    bool restore() override { return true; }
-
-    const std::string& written() const { return written_; }
-
-private:
-    std::vector<std::string> replies_;
-    std::string pending_;
-    std::string written_;
-    std::size_t rounds_ = 0;
-    clock::time_point time_{};
-};
 
 const std::string first_queries = "\x1b" "7\x1b[?u\x1b[>0q\x1b[>c\x1b[c\x1b" "8";
 const std::string xterm_queries = "\x1b" "7\x1b[?4m\x1b[?1036$p\x1b[?66$p\x1b[c\x1b" "8";
@@ -72,7 +36,8 @@ class query_round : public ::testing::TestWithParam<terminal_case> {};
 TEST_P(query_round, chooses_the_reports_from_the_answers)
 {
     const terminal_case& c = GetParam();
-    scripted_terminal tty(c.replies);
+    testing_support::scripted_terminal tty;
+    tty.reply_to_writes(c.replies);
     terminal::held_bytes held;
     terminal::report_switches got = terminal::ask_for_key_reports(tty, held, {0x7f});
     EXPECT_EQ(c.reports, got.reports);
@@ -108,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(terminals, query_round, ::testing::Values(
 // and the answers themselves, which the wait drops.
 TEST(query_round, keeps_what_came_with_the_answers)
 {
-    scripted_terminal tty({"7\x1b[?62;c"});
+    testing_support::scripted_terminal tty;
+    tty.reply_to_writes({"7\x1b[?62;c"});
     terminal::held_bytes held;
     ask_for_key_reports(tty, held, {0x7f});
     EXPECT_EQ("7\x1b[?62;c", terminal::text_of(held.held()));

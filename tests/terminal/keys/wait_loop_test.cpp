@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/scripted_terminal.h"
 #include "terminal/bytes.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/line_discipline.h"
@@ -15,48 +16,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Sends `first` at once, then `each` every `gap`, for ever; a read takes
-// what is due, or waits its timeout out.
-class trickling_terminal final : public terminal::byte_source {
-public:
-    trickling_terminal(std::string first, std::string each, clock::duration gap)
-        : first_(std::move(first)), each_(std::move(each)), gap_(gap)
-    {
-    }
-
-    arrival read(terminal::held_bytes& into, int timeout_ms) override
-    {
-        reads_++;
-        if (!first_.empty()) {
-            receive(into, first_);
-            first_.clear();
-            return arrival::bytes;
-        }
-        if (each_.empty() || (timeout_ms >= 0 && std::chrono::milliseconds(timeout_ms) < gap_)) {
-            if (timeout_ms < 0)
-                return arrival::failed;
-            time_ += std::chrono::milliseconds(timeout_ms);
-            return arrival::quiet;
-        }
-        time_ += gap_;
-        receive(into, each_);
-        return arrival::bytes;
-    }
-    clock::time_point now() const override { return time_; }
-    int reads() const { return reads_; }
-
-private:
-    void receive(terminal::held_bytes& into, const std::string& bytes)
-    {
-        into.receive(terminal::bytes_of(bytes));
-    }
-
-    std::string first_, each_;
-    clock::duration gap_;
-    clock::time_point time_{};
-    int reads_ = 0;
-};
 
 std::string held_text(const terminal::held_bytes& bytes)
 {
@@ -75,7 +34,8 @@ TEST(wait_loop, an_answer_that_never_ends_holds_the_wait_no_longer_than_the_time
         {"a version pouring in", "\x1bP>|", std::string(40, 'x'), 1ms},
     };
     for (const auto& c : cases) {
-        trickling_terminal tty(c.first, c.each, c.gap);
+        testing_support::scripted_terminal tty;
+        tty.send(c.first).trickle(c.each, c.gap);
         terminal::held_bytes held;
         terminal::key_code code = terminal::wait_for_key(tty, held, {0x7f});
         EXPECT_LE(tty.now().time_since_epoch(), std::chrono::milliseconds(terminal::answer_timeout_ms) + c.gap)
@@ -88,7 +48,8 @@ TEST(wait_loop, an_answer_that_never_ends_holds_the_wait_no_longer_than_the_time
 
 TEST(wait_loop, takes_a_key_whose_bytes_begin_like_nothing_asked_for_at_once)
 {
-    trickling_terminal tty("\x1bP1", "", 0ms);
+    testing_support::scripted_terminal tty;
+    tty.send("\x1bP1");
     terminal::held_bytes held;
     terminal::key_code code = terminal::wait_for_key(tty, held, {0x7f});
     EXPECT_EQ(0, code.first);  // Alt+Shift+P
@@ -99,47 +60,70 @@ TEST(wait_loop, takes_a_key_whose_bytes_begin_like_nothing_asked_for_at_once)
 
 TEST(wait_loop, drops_the_answers_around_the_key)
 {
-    trickling_terminal tty("\x1b[?62;c\x1bP>|XTerm(379)\x1b\\7\x1b[?0u8", "", 0ms);
+    testing_support::scripted_terminal tty;
+    tty.send("\x1b[?62;c\x1bP>|XTerm(379)\x1b\\7\x1b[?0u8");
     terminal::held_bytes held;
     EXPECT_EQ('7', terminal::wait_for_key(tty, held, {0x7f}).first);
     terminal::typed_lines typed = terminal::take_spare_keys(held, false, {0x7f}, {});
     EXPECT_EQ(std::vector<std::string>{"8"}, typed.reads);
 }
 
-// A terminal whose bytes come in the instant the key mode is left, after
-// the switch back's last look: the line mode then holds them, raw, and
-// hands them on as one read; the switch back must take them, or they would
-// reach the next prompt untranslated and unechoed.
-class switching_terminal final : public terminal::terminal_port {
-public:
-    arrival read(terminal::held_bytes& into, int) override
-    {
-        if (waiting_.empty())
-            return arrival::quiet;
-        into.receive(terminal::bytes_of(waiting_));
-        waiting_.clear();
-        return arrival::bytes;
-    }
-    clock::time_point now() const override { return {}; }
-    void write(std::string_view) override {}
-    std::size_t pending() override { return waiting_.size(); }
-    bool lost() const override { return false; }
-    bool restore() override
-    {
-        waiting_ = "Ana\r";  // arrived while the mode changed
-        return true;
-    }
-
-private:
-    std::string waiting_;
-};
-
+// Bytes that come in the instant the key mode is left, after the switch
+// back's last look: the line mode then holds them, raw, and hands them on
+// as one read; the switch back must take them, or they would reach the next
+// prompt untranslated and unechoed.
 TEST(switch_back, takes_what_came_in_the_instant_of_the_switch)
 {
-    switching_terminal tty;
+    testing_support::scripted_terminal tty;
+    tty.send_on_restore("Ana\r");
     terminal::held_bytes held;
     EXPECT_TRUE(terminal::switch_back(tty, held));
     EXPECT_EQ("Ana\r", held_text(held));
+}
+
+// A terminal that cannot be read ends the wait, whatever it was in the
+// middle of: a key, an answer, nothing yet.
+TEST(wait_loop, a_read_that_fails_ends_the_wait_without_a_key)
+{
+    struct {
+        const char* why;
+        std::vector<std::string> before;
+    } cases[] = {{"the first read", {}}, {"after an Escape", {"\x1b"}}, {"inside an answer", {"\x1b[?6"}}};
+    for (const auto& c : cases) {
+        testing_support::scripted_terminal tty;
+        for (const std::string& piece : c.before)
+            tty.send(piece);
+        int failing = static_cast<int>(c.before.size()) + 1;
+        tty.fail_read(failing);
+        terminal::held_bytes held;
+        EXPECT_EQ(-1, terminal::wait_for_key(tty, held, {0x7f}).first) << c.why;
+        EXPECT_EQ(failing, tty.reads()) << c.why << ": read after the failure";
+    }
+}
+
+// The switch back takes the spare keys first, then puts the mode back
+// once; that it could not is said, the keys still held.
+TEST(switch_back, says_when_the_mode_could_not_be_put_back)
+{
+    testing_support::scripted_terminal tty;
+    tty.send("7\r").fail_restore();
+    terminal::held_bytes held;
+    EXPECT_FALSE(terminal::switch_back(tty, held));
+    EXPECT_EQ(1, tty.restores());
+    EXPECT_EQ("7\r", held_text(held));
+}
+
+// A terminal the wait no longer holds (another job's after a stop, or one
+// that failed) is neither read nor written on the way back.
+TEST(switch_back, leaves_a_lost_terminal_alone)
+{
+    testing_support::scripted_terminal tty;
+    tty.send("7").send_on_restore("8").lose();
+    terminal::held_bytes held;
+    EXPECT_TRUE(terminal::switch_back(tty, held));
+    EXPECT_EQ(0, tty.reads());
+    EXPECT_EQ("", tty.written());
+    EXPECT_TRUE(held.empty());
 }
 
 }  // namespace
