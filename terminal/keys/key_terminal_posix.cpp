@@ -496,10 +496,13 @@ struct key_terminal::device final : terminal_port {
 
     // Exactly the mode found back, the key reports off, and the program's
     // own handlers and signal mask; true unless the mode could not be put
-    // back. Safe to call again, and on every way out of the wait, when
-    // memory has run out included.
+    // back. Once they are back there is nothing more to do: safe to call
+    // again, and on every way out of the wait, when memory has run out
+    // included.
     bool restore() noexcept override
     {
+        if (!handlers)
+            return state != terminal_state::give_back_failed;
         {
             blocked_signals all(every_signal());
             if (state == terminal_state::key_mode) {
