@@ -1,5 +1,6 @@
 // Shows the codes the key wait gives for each key pressed, so an operator
 // can see what the program makes of their terminal.
+#include <new>
 #include <string>
 
 #include "terminal/command_line.h"
@@ -36,7 +37,7 @@ const char* described(terminal::key_reports reports)
 }  // namespace
 
 int main(int argc, char** argv)
-{
+try {
     terminal::program_name = about.name;
     if (int status = terminal::answer_command_line(argc, argv, about); status >= 0)
         return status;
@@ -67,4 +68,7 @@ int main(int argc, char** argv)
             return 0;
         previous = code;
     }
+} catch (const std::bad_alloc&) {
+    // Whatever the key wait had switched on the terminal is back by now.
+    return terminal::tell_out_of_memory();
 }

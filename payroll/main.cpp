@@ -1,9 +1,12 @@
+#include <new>
+
 #include "payroll/dadfunc.h"
 #include "payroll/print_report.h"
 #include "payroll/read_employees.h"
 #include "terminal/command_line.h"
 #include "terminal/input/line_source.h"
 #include "terminal/keys/key_wait.h"
+#include "terminal/output/output.h"
 
 namespace {
 
@@ -27,9 +30,10 @@ constexpr terminal::program_text about{
 // Exit status: 0 when every answer was taken, 1 when something typed was
 // lost (see read_employees), 2 when standard output failed or the command
 // line was refused, 3 when standard input could not be read, 4 when the
-// terminal could not be switched, read or given back for the key.
+// terminal could not be switched, read or given back for the key, 5 when
+// memory ran out.
 int main(int argc, char** argv)
-{
+try {
     if (int status = terminal::answer_command_line(argc, argv, about); status >= 0)
         return status;
 
@@ -52,4 +56,7 @@ int main(int argc, char** argv)
     if (terminal::input.failed())
         return terminal::input_failed_status;
     return kept ? 0 : 1;
+} catch (const std::bad_alloc&) {
+    // Whatever the key wait had switched on the terminal is back by now.
+    return terminal::tell_out_of_memory();
 }

@@ -111,4 +111,10 @@ void tell_failure(const char* what, const char* reason, const char* then)
     tell_operator(text);
 }
 
+int tell_out_of_memory()
+{
+    tell_failure("reservar memoria", std::strerror(ENOMEM), "; o programa termina aqui.");
+    return out_of_memory_status;
+}
+
 }  // namespace terminal

@@ -69,4 +69,8 @@ extern const char* program_name;
 // own, so that it can be told when memory has run out.
 void tell_failure(const char* what, const char* reason, const char* then = "");
 
+// Memory ran out: told, and the exit status for it given back.
+int tell_out_of_memory();
+inline constexpr int out_of_memory_status = 5;
+
 }  // namespace terminal
