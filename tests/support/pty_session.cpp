@@ -1,7 +1,9 @@
 #include "support/pty_session.h"
 
+#include "support/exec.h"
 #include "support/key_mode.h"
 #include "support/polling.h"
+#include "support/processes.h"
 #include "support/text.h"
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,7 +32,8 @@ void wake(int) {}
 // the shell takes the terminal back. It reports the job's process id, then
 // obeys `commands` (f: fg, b: bg), acknowledging each, and ends with the
 // job's exit status, or 128 + the signal.
-[[noreturn]] void run_as_job(const std::string& program, const job_options& how, int commands, int replies)
+[[noreturn]] void run_as_job(const std::vector<std::string>& command, const job_options& how, int commands,
+                             int replies)
 {
     ::signal(SIGTTOU, SIG_IGN);
     int script[2] = {-1, -1};
@@ -56,13 +58,16 @@ void wake(int) {}
             ::close(fd);
         if (how.nonblocking)
             ::fcntl(STDERR_FILENO, F_SETFL, ::fcntl(STDERR_FILENO, F_GETFL) | O_NONBLOCK);
+        if (!how.errors_to.empty()) {
+            int errors = ::open(how.errors_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ::dup2(errors, STDERR_FILENO);
+        }
         sigprocmask(SIG_SETMASK, &others, nullptr);
         for (int sig : {SIGTTOU, SIGCHLD})
             ::signal(sig, SIG_DFL);
         for (int sig : how.ignored)
             ::signal(sig, SIG_IGN);
-        ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+        exec_words(command);
     }
     ::setpgid(job, job);
     if (!how.background)
@@ -111,6 +116,11 @@ void wake(int) {}
 }  // namespace
 
 pty_session::pty_session(const std::string& program, fake_terminal terminal, const job_options& job)
+    : pty_session(std::vector<std::string>{program}, std::move(terminal), job)
+{
+}
+
+pty_session::pty_session(std::vector<std::string> command, fake_terminal terminal, const job_options& job)
     : terminal_(std::move(terminal))
 {
     // The program starts only once the terminal's first mode has been read.
@@ -129,7 +139,7 @@ pty_session::pty_session(const std::string& program, fake_terminal terminal, con
         if (::read(go[0], &ready, 1) != 1)
             ::_exit(127);
         ::close(go[0]);
-        run_as_job(program, job, commands[0], replies[1]);
+        run_as_job(command, job, commands[0], replies[1]);
     }
     ::close(go[0]);
     ::close(commands[0]);
@@ -361,15 +371,30 @@ int pty_session::wait_exit(int timeout_ms)
     if (!poll_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout_ms))
         return -1;
     exited_ = true;
-    // The last of its output: everything the terminal holds has been read
-    // and shown.
-    poll_until(
-        [&] {
-            int pending = 0;
-            std::lock_guard<std::mutex> hold(lock_);
-            return !reading_ && ::ioctl(master_, FIONREAD, &pending) == 0 && pending == 0;
-        },
-        timeout_ms);
+    // The last of its output. What the program wrote may still be on its
+    // way through the terminal, where FIONREAD does not count it yet; it
+    // comes out in order, so a mark written after the end comes out after
+    // all of it. Where the mark cannot be written (output stopped), what
+    // the terminal holds is all there is to wait for.
+    const std::string mark = "(end of the session)";
+    std::size_t from = screen().size();
+    ::fcntl(slave_, F_SETFL, ::fcntl(slave_, F_GETFL) | O_NONBLOCK);
+    if (::write(slave_, mark.data(), mark.size()) == static_cast<ssize_t>(mark.size())) {
+        std::unique_lock<std::mutex> hold(lock_);
+        std::size_t at = std::string::npos;
+        arrived_.wait_until(hold, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms),
+                            [&] { return (at = screen_.find(mark, from)) != std::string::npos; });
+        if (at != std::string::npos)
+            screen_.erase(at, mark.size());
+    } else {
+        poll_until(
+            [&] {
+                int pending = 0;
+                std::lock_guard<std::mutex> hold(lock_);
+                return !reading_ && ::ioctl(master_, FIONREAD, &pending) == 0 && pending == 0;
+            },
+            timeout_ms);
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -415,36 +440,7 @@ bool pty_session::in_the_foreground() const
 
 bool pty_session::wait_reading_input(int timeout_ms)
 {
-    // The system call it is in, and its arguments: read, on descriptor 0;
-    // or, on a terminal left non-blocking, a wait for input on descriptor 0
-    // alone, without a timeout, its one pollfd read from the program's
-    // memory.
-    const std::string process = "/proc/" + std::to_string(program_);
-    auto waits_to_read = [&] {
-        std::ifstream call(process + "/syscall");
-        long number = -1;
-        unsigned long long first = 0, second = 0, third = 0;
-        call >> number >> std::hex >> first >> second >> third;
-        if (!call)
-            return false;
-        if (number == SYS_read)
-            return first == 0;
-        // poll(fds, 1, -1), or ppoll(fds, 1, NULL, ...) where there is no
-        // poll system call.
-        bool waits = number == SYS_ppoll && third == 0;
-#ifdef SYS_poll
-        waits = waits || (number == SYS_poll && static_cast<int>(third) == -1);
-#endif
-        if (!waits || second != 1)
-            return false;
-        pollfd asked{};
-        int memory = ::open((process + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
-        bool read = memory >= 0 && ::pread(memory, &asked, sizeof asked, static_cast<off_t>(first)) == sizeof asked;
-        if (memory >= 0)
-            ::close(memory);
-        return read && asked.fd == 0 && (asked.events & POLLIN) != 0;
-    };
-    return poll_until(waits_to_read, timeout_ms, 2);
+    return poll_until([&] { return awaited_input(program_) == 0; }, timeout_ms, 2);
 }
 
 void pty_session::pause_output()

@@ -14,11 +14,13 @@
 
 namespace testing_support {
 
-// The parts of a terminal mode that the key wait changes and must restore.
+// A terminal mode, the whole of it: what the key wait must give back as it
+// found it.
 inline bool same_mode(const termios& a, const termios& b)
 {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+           a.c_lflag == b.c_lflag && a.c_line == b.c_line && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
 }
 
 // What the terminal at the other end answers: each query it is sent gets
@@ -78,6 +80,8 @@ struct job_options {
     // description the job's standard input, output and error share), as a
     // program that ran before at the same terminal may leave it.
     bool nonblocking = false;
+    // When set, standard error goes to this file instead of the terminal.
+    std::string errors_to;
 };
 
 // More than any session of the tests shows.
@@ -93,6 +97,9 @@ class pty_session {
 public:
     explicit pty_session(const std::string& program, fake_terminal terminal = plain_terminal,
                          const job_options& job = {});
+    // The same for a command line: a program (found on PATH) and its
+    // arguments, such as a tool that runs the program.
+    pty_session(std::vector<std::string> command, fake_terminal terminal, const job_options& job);
     ~pty_session();
     pty_session(const pty_session&) = delete;
     pty_session& operator=(const pty_session&) = delete;
@@ -126,6 +133,8 @@ public:
     bool wait_reading_input(int timeout_ms = 5000);
     // Sends a signal to the program (not to the shell running it).
     void signal(int number);
+    // The job's process: the program, or the command that runs it.
+    pid_t job() const { return program_; }
     // Waits for the program to stop on a stop signal.
     bool wait_stopped(int timeout_ms = 5000);
     // What the shell's fg and bg do: continues the job with the terminal
