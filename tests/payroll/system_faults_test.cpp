@@ -1,0 +1,447 @@
+// Every system call the program makes after start-up fails in turn, under
+// strace's fault injection (Debian: strace), with each error that call can
+// really return, once per occurrence up to a bound; and every allocation
+// it makes after start-up fails in turn, as when memory runs out. The
+// sessions: a script with no terminal at all, and a session typed at a
+// pseudo-terminal through two key waits, the first of which continues (so
+// that a wait that ends early shows), also with the terminal left
+// non-blocking.
+//
+// Whatever fails, the program ends, without a signal and without hanging:
+// with status 0 and the statements of a run without the fault, or with
+// another status and a message on standard error; after EINTR or EAGAIN,
+// always the former. The terminal's whole mode is given back as found, or
+// its loss is told. No terminal at all (ENXIO opening /dev/tty) is a quiet
+// end at that wait.
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/emulator_terminal.h"
+#include "support/polling.h"
+#include "support/processes.h"
+#include "support/pty_session.h"
+#include "support/run.h"
+#include "support/scratch_directory.h"
+#include "support/text.h"
+
+namespace {
+
+using testing_support::file_text;
+using testing_support::pty_session;
+
+// A system call, and the errors it can really return to this program.
+struct failing_call {
+    const char* name;  // as strace names it
+    std::vector<const char*> errors;
+};
+
+const failing_call read_call{"read", {"EINTR", "EAGAIN", "EIO"}};
+const failing_call write_call{"write", {"EINTR", "EAGAIN", "EIO", "ENOSPC", "EPIPE"}};
+const failing_call poll_call{"poll", {"EINTR", "ENOMEM"}};
+const failing_call ppoll_call{"ppoll", {"EINTR", "ENOMEM"}};
+// tcsetattr's: the other ioctls only read the terminal.
+const failing_call ioctl_call{"ioctl", {"EINTR", "EIO"}};
+const failing_call open_call{"openat", {"EINTR", "EIO", "ENXIO", "EMFILE"}};
+const failing_call mmap_call{"mmap", {"ENOMEM"}};
+const failing_call every_call[] = {read_call, write_call, poll_call, ppoll_call, ioctl_call, open_call, mmap_call};
+
+// At most this many occurrences of one call fail, each in a run of its
+// own: more than any of the sessions makes of any call.
+constexpr std::size_t most_occurrences = 64;
+
+// What the sessions type or give. The typed one ends the first entry at
+// once, continues with 1 at the first key wait, enters Joao, and ends with
+// Enter at the second key wait.
+const std::string script = "7\nJoao\n1000 10 5 2 3 50\n-1\n";
+struct keystroke {
+    bool at_the_key_wait;  // else at a prompt
+    std::string bytes;
+};
+const std::vector<keystroke> typed_keys = {
+    {false, "-1\r"}, {true, "1"},  {false, "7\r"}, {false, "Joao\r"}, {false, "1000 10 5 2 3 50\r"},
+    {false, "-1\r"}, {true, "\r"},
+};
+// More than a session that diverges after a fault asks for before it ends.
+constexpr std::size_t most_keystrokes = 16;
+// A run under strace on a loaded machine: a hang, not a slow run.
+constexpr int most_ms = 60000;
+
+// kitty, answering the whole query round at once, so that each run reads
+// the answers as the run without a fault did; the wait then switches the
+// key reports on and off.
+const testing_support::fake_terminal kitty_at_once{
+    {{"\x1b[c", "\x1b[?0u\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?62;c"}}};
+
+enum class session { scripted, typed, typed_nonblocking };
+
+struct session_case {
+    const char* name;
+    session kind;
+    std::vector<failing_call> calls;  // those failed in it
+};
+
+void PrintTo(const session_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// A terminal left non-blocking is waited for with poll.
+const session_case sessions[] = {
+    {"scripted", session::scripted, {read_call, write_call, open_call}},
+    {"typed", session::typed, {read_call, write_call, ppoll_call, ioctl_call, open_call}},
+    {"typed_nonblocking", session::typed_nonblocking,
+     {read_call, write_call, poll_call, ppoll_call, ioctl_call, open_call}},
+};
+
+// How a run ended.
+struct run_outcome {
+    bool ended = false;
+    int status = -1;  // or 128 + the signal that ended it
+    std::string statements;
+    std::string err;
+    bool mode_as_found = true;  // the terminal's whole mode, where there is one
+    std::string shown;          // the screen, or standard output
+};
+
+// The pay statements in what was written, one after the other, the
+// terminal's line ends as the program wrote them.
+std::string statements_in(std::string text)
+{
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    text = testing_support::without_sequences(text);
+    std::string found;
+    for (std::size_t at = text.find("\nNome:          "); at != std::string::npos;
+         at = text.find("\nNome:          ", at + 1)) {
+        std::size_t end = text.find("\n\n", at);
+        found += text.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    }
+    return found;
+}
+
+// Types the session as an operator does, each keystroke once the program
+// waits for it: a line at a prompt, a key at a key wait. A session that
+// took another way after a fault gets what it waits for: the next line or
+// key, or Ctrl+D at a prompt and Enter at a key wait once they run out.
+// False when the program neither ends nor waits within the time, or asks
+// for more than any session needs.
+bool type_as_an_operator(pty_session& tty, pid_t program)
+{
+    std::vector<keystroke> left = typed_keys;
+    std::size_t typed = 0;
+    std::optional<int> typed_for;
+    long reads_then = -1;
+    return testing_support::poll_until(
+        [&] {
+            if (testing_support::has_ended(program))
+                return true;
+            // The same wait throughout the look, and not the one the last
+            // keystroke was typed for, which has yet to take it.
+            long reads = testing_support::reads_made(program);
+            std::optional<int> awaited = testing_support::awaited_input(program);
+            if (!awaited || reads != testing_support::reads_made(program) ||
+                (awaited == typed_for && reads == reads_then))
+                return false;
+            if (++typed > most_keystrokes)
+                return true;
+            bool key_wait = *awaited != 0;
+            auto next = std::find_if(left.begin(), left.end(),
+                                     [&](const keystroke& k) { return k.at_the_key_wait == key_wait; });
+            if (next == left.end()) {
+                tty.type(key_wait ? "\r" : "\x04");
+            } else {
+                tty.type(next->bytes);
+                left.erase(left.begin(), next + 1);
+            }
+            typed_for = awaited;
+            reads_then = reads;
+            return false;
+        },
+        most_ms, 1) && typed <= most_keystrokes;
+}
+
+// Under strace, LeakSanitizer cannot stop the program to look for leaks;
+// with the failing allocations loaded first, AddressSanitizer's runtime
+// is not first, which changes nothing here.
+void let_a_sanitizer_run_under_the_tools()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    ::setenv("ASAN_OPTIONS", "detect_leaks=0:verify_asan_link_order=0", 1);
+#endif
+}
+
+// Runs the session with `tool` in front of the program (strace, or env);
+// `runs_the_program` when the tool execs it rather than starting it as a
+// child of its own.
+run_outcome run_session(session kind, std::vector<std::string> tool, bool runs_the_program)
+{
+    let_a_sanitizer_run_under_the_tools();
+    std::vector<std::string> command = std::move(tool);
+    command.push_back(PAYROLL_PROGRAM);
+    run_outcome got;
+    if (kind == session::scripted) {
+        testing_support::outcome o = testing_support::run(command, script);
+        got.ended = !o.timed_out;
+        got.status = o.signal ? 128 + o.signal : o.status;
+        got.statements = statements_in(o.out);
+        got.err = o.err;
+        got.shown = o.out;
+        return got;
+    }
+    testing_support::scratch_directory directory("faults");
+    testing_support::job_options job;
+    job.nonblocking = kind == session::typed_nonblocking;
+    job.errors_to = directory / "err";
+    pty_session tty(command, kitty_at_once, job);
+    // A program that ends at once may be gone before it is seen.
+    pid_t program = tty.job();
+    if (!runs_the_program && !testing_support::poll_until(
+                                 [&] {
+                                     program = testing_support::child_running(tty.job(), PAYROLL_PROGRAM);
+                                     return program > 0 || testing_support::has_ended(tty.job());
+                                 },
+                                 most_ms, 1))
+        return got;
+    if (!type_as_an_operator(tty, program)) {
+        got.shown = tty.screen();
+        return got;
+    }
+    got.status = tty.wait_exit(most_ms);
+    got.shown = tty.screen();
+    got.ended = got.status >= 0;
+    got.statements = statements_in(tty.screen());
+    got.err = file_text(directory / "err");
+    got.mode_as_found = testing_support::same_mode(tty.initial_mode(), tty.mode());
+    return got;
+}
+
+// One system call as strace traced it: its name, its first argument, and
+// its whole line.
+struct traced_call {
+    std::string name;
+    std::string first;
+    std::string line;
+};
+
+std::vector<traced_call> calls_in(const std::string& trace)
+{
+    std::vector<traced_call> calls;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t name = line.find_first_not_of("0123456789 ");
+        std::size_t open = line.find('(', name);
+        if (name == std::string::npos || open == std::string::npos || !std::isalpha(line[name]))
+            continue;
+        std::size_t end = line.find_first_of(",)", open);
+        calls.push_back({line.substr(name, open - name), line.substr(open + 1, end - open - 1), line});
+    }
+    return calls;
+}
+
+// Start-up ends where the program first touches standard input or output,
+// or opens the terminal: what comes before is the loader's and the
+// runtime's (standard error is left out, which only a sanitizer's runtime
+// touches that early).
+std::size_t start_up_end(const std::vector<traced_call>& calls)
+{
+    for (std::size_t k = 0; k < calls.size(); k++) {
+        const traced_call& c = calls[k];
+        bool on_a_descriptor = c.name == "read" || c.name == "write" || c.name == "ioctl" || c.name == "fcntl" ||
+                               c.name == "newfstatat" || c.name == "lseek";
+        bool polls = c.name == "poll" || c.name == "ppoll";
+        if ((on_a_descriptor && (c.first == "0" || c.first == "1")) ||
+            (polls && (c.first == "[{fd=0" || c.first == "[{fd=1")) ||
+            (c.name == "openat" && c.line.find("\"/dev/tty\"") != std::string::npos))
+            return k;
+    }
+    return calls.size();
+}
+
+// The program's own descriptors: the standard ones and the terminal's,
+// as its opens of /dev/tty gave them. A sanitizer's runtime has others of
+// its own.
+std::vector<std::string> descriptors_of_the_program(const std::vector<traced_call>& calls)
+{
+    std::vector<std::string> descriptors = {"0", "1", "2"};
+    for (const traced_call& c : calls) {
+        std::size_t result = c.line.rfind(" = ");
+        if (c.name == "openat" && c.line.find("\"/dev/tty\"") != std::string::npos && result != std::string::npos)
+            descriptors.push_back(c.line.substr(result + 3, c.line.find(' ', result + 3) - result - 3));
+    }
+    return descriptors;
+}
+
+// The occurrences of `call` after start-up to fail, as strace counts its
+// invocations (from 1, start-up included): on the program's descriptors,
+// and of the ioctls, tcsetattr's alone.
+std::vector<std::size_t> occurrences_to_fail(const std::vector<traced_call>& calls, const std::string& call)
+{
+    const std::size_t from = start_up_end(calls);
+    const std::vector<std::string> descriptors = descriptors_of_the_program(calls);
+    auto programs = [&](const traced_call& c) {
+        std::string fd = c.first.starts_with("[{fd=") ? c.first.substr(5) : c.first;
+        bool on_a_descriptor = c.name == "read" || c.name == "write" || c.name == "ioctl" || c.name == "poll" ||
+                               c.name == "ppoll";
+        return !on_a_descriptor || std::find(descriptors.begin(), descriptors.end(), fd) != descriptors.end();
+    };
+    std::vector<std::size_t> found;
+    std::size_t invocation = 0;
+    for (std::size_t k = 0; k < calls.size(); k++) {
+        if (calls[k].name != call)
+            continue;
+        invocation++;
+        bool failable = programs(calls[k]) && (call != "ioctl" || calls[k].line.find("TCSETS") != std::string::npos);
+        if (k >= from && failable && found.size() < most_occurrences)
+            found.push_back(invocation);
+    }
+    return found;
+}
+
+bool strace_is_there()
+{
+    return ::access("/usr/bin/strace", X_OK) == 0;
+}
+
+struct fault_case {
+    const session_case* in;
+    failing_call call;
+};
+
+void PrintTo(const fault_case& c, std::ostream* os)
+{
+    *os << c.in->name << " " << c.call.name;
+}
+
+std::vector<fault_case> fault_cases()
+{
+    std::vector<fault_case> cases;
+    for (const session_case& s : sessions)
+        for (const failing_call& c : s.calls)
+            cases.push_back({&s, c});
+    return cases;
+}
+
+class system_call : public ::testing::TestWithParam<fault_case> {};
+
+TEST_P(system_call, that_fails_ends_the_program_by_the_rules)
+{
+    ASSERT_TRUE(strace_is_there()) << "strace is missing: install the Debian package strace";
+    const fault_case& c = GetParam();
+    testing_support::scratch_directory directory("strace");
+    const std::string trace = directory / "trace";
+    const run_outcome clean = run_session(c.in->kind, {"strace", "-f", "-qqq", "-o", trace}, false);
+    ASSERT_TRUE(clean.ended) << clean.shown;
+    ASSERT_EQ(0, clean.status) << clean.err;
+    ASSERT_EQ("", clean.err);
+    ASSERT_TRUE(clean.mode_as_found);
+    ASSERT_NE("", clean.statements);
+    const std::vector<traced_call> calls = calls_in(file_text(trace));
+
+    // Every call of the list that the session makes is failed in it.
+    for (const failing_call& made : every_call) {
+        if (occurrences_to_fail(calls, made.name).empty())
+            continue;
+#if defined(__SANITIZE_ADDRESS__)
+        if (std::string(made.name) == "mmap")
+            continue;  // the sanitizer's allocator maps memory, not the program
+#endif
+        EXPECT_TRUE(std::any_of(c.in->calls.begin(), c.in->calls.end(),
+                                [&](const failing_call& f) { return std::string(f.name) == made.name; }))
+            << made.name << " is made after start-up but not failed";
+    }
+
+    const std::vector<std::size_t> occurrences = occurrences_to_fail(calls, c.call.name);
+    ASSERT_FALSE(occurrences.empty()) << c.call.name << " is not made after start-up";
+    for (std::size_t when : occurrences) {
+        for (const char* error : c.call.errors) {
+            const std::string inject = std::string(c.call.name) + ":error=" + error + ":when=" + std::to_string(when);
+            SCOPED_TRACE(inject);
+            run_outcome got = run_session(c.in->kind,
+                                          {"strace", "-f", "-qqq", "-o", "/dev/null", "-e",
+                                           std::string("trace=") + c.call.name, "-e", "inject=" + inject},
+                                          false);
+            ASSERT_TRUE(got.ended) << "hangs, or asks for more than a session needs: " << got.shown;
+            ASSERT_LT(got.status, 128) << "ended by a signal";
+            const std::string name = error;
+            bool no_terminal = std::string(c.call.name) == "openat" && name == "ENXIO";
+            if (name == "EINTR" || name == "EAGAIN" || no_terminal) {
+                EXPECT_EQ(0, got.status) << got.err;
+            }
+            if (got.status == 0) {
+                EXPECT_EQ("", got.err);
+                // Without a terminal, a quiet end at the wait that found none.
+                if (no_terminal) {
+                    EXPECT_TRUE(clean.statements.starts_with(got.statements)) << got.statements;
+                } else {
+                    EXPECT_EQ(clean.statements, got.statements);
+                }
+            } else {
+                EXPECT_TRUE(got.err.starts_with("payroll: nao foi possivel ")) << got.err;
+            }
+            bool loss_told = got.err.find("devolver o terminal ao modo em que estava") != std::string::npos &&
+                             got.err.find("stty sane") != std::string::npos;
+            EXPECT_TRUE(got.mode_as_found || loss_told) << got.err;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(sessions, system_call, ::testing::ValuesIn(fault_cases()), [](const auto& info) {
+    return std::string(info.param.in->name) + "_" + info.param.call.name;
+});
+
+// The allocations a session makes after start-up, each failed in turn:
+// those of a whole run beyond those of one that ends at once (--version),
+// whose start-up is the same.
+class out_of_memory : public ::testing::TestWithParam<session_case> {};
+
+TEST_P(out_of_memory, in_any_allocation_is_told_and_gives_the_terminal_back)
+{
+    testing_support::scratch_directory directory("allocations");
+    const std::string preload = std::string("LD_PRELOAD=") + FAILING_ALLOCATION;
+    const std::string count_file = directory / "count";
+    const std::vector<std::string> counting = {"env", preload, "PAYROLL_TEST_ALLOCATION_COUNT=" + count_file};
+    auto count = [&] { return std::strtoul(file_text(count_file).c_str(), nullptr, 10); };
+
+    std::vector<std::string> version = counting;
+    version.insert(version.end(), {PAYROLL_PROGRAM, "--version"});
+    let_a_sanitizer_run_under_the_tools();
+    ASSERT_EQ(0, testing_support::run(version, "").status);
+    const unsigned long start_up = count();
+    const run_outcome clean = run_session(GetParam().kind, counting, true);
+    ASSERT_TRUE(clean.ended) << clean.shown;
+    ASSERT_EQ(0, clean.status) << clean.err;
+    ASSERT_NE("", clean.statements);
+    const unsigned long made = count();
+    ASSERT_GT(made, start_up) << "no allocation after start-up";
+
+    for (unsigned long failing = start_up + 1; failing <= made; failing++) {
+        SCOPED_TRACE("allocation " + std::to_string(failing) + " of " + std::to_string(made));
+        run_outcome got =
+            run_session(GetParam().kind, {"env", preload, "PAYROLL_TEST_FAILING_ALLOCATION=" + std::to_string(failing)},
+                        true);
+        ASSERT_TRUE(got.ended) << "hangs, or asks for more than a session needs: " << got.shown;
+        ASSERT_LT(got.status, 128) << "ended by a signal";
+        // An allocation the library can do without (a buffer it only
+        // hoped for) changes nothing.
+        if (got.status == 0) {
+            EXPECT_EQ(clean.statements, got.statements);
+            EXPECT_EQ("", got.err);
+        } else {
+            EXPECT_EQ(5, got.status);
+            EXPECT_EQ("payroll: nao foi possivel reservar memoria: Cannot allocate memory; o programa termina aqui.\n",
+                      got.err);
+        }
+        EXPECT_TRUE(got.mode_as_found);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(sessions, out_of_memory, ::testing::Values(sessions[0], sessions[1]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
