@@ -260,6 +260,8 @@ TEST(key_wait, keycodes_shows_every_key_of_a_burst)
     tty.type("abc");
     for (const char* code : {"97", "98", "99"})
         ASSERT_TRUE(tty.wait_for_line(code)) << testing::PrintToString(tty.screen());
+    // At the next wait: typed before it, the keys would be echoed as ^[P1.
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("\x1bP1");
     for (const char* code : {"0 25", "49"})
         ASSERT_TRUE(tty.wait_for_line(code)) << testing::PrintToString(tty.screen());
