@@ -5,18 +5,21 @@ BUILD ?= build
 WINDOWS_BUILD ?= build-windows
 CMAKE_FLAGS ?=
 CONFIGURE = cmake -S . -B $(BUILD) -DPAYROLL_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(CMAKE_FLAGS) >/dev/null
+# At most one compiler a core, as every build here runs: a bare --parallel
+# starts them all at once (33 on two cores, 7.7 GiB between them).
+JOBS = $(shell nproc)
 
 .PHONY: all run test setup install package bench sanitize fuzz windows windows-installer console-kernel console-fixture console-test clean
 
 # Configuring every time is cheap, and finds a package installed since.
 all:
 	$(CONFIGURE)
-	cmake --build $(BUILD) --parallel
+	cmake --build $(BUILD) --parallel $(JOBS)
 
 # Builds only the program, so that it starts in seconds on a fresh clone.
 run:
 	$(CONFIGURE)
-	cmake --build $(BUILD) --parallel --target payroll
+	cmake --build $(BUILD) --parallel $(JOBS) --target payroll
 	$(BUILD)/payroll
 
 # The Debian packages the suite needs (tests/packages), those missing
@@ -25,7 +28,7 @@ run:
 # must run alone say so.
 test: setup
 	$(MAKE) all
-	cd $(BUILD) && ctest --output-on-failure --parallel $(shell nproc)
+	cd $(BUILD) && ctest --output-on-failure --parallel $(JOBS)
 
 setup:
 	sh tests/setup.sh
@@ -39,7 +42,7 @@ bench: all
 PREFIX ?= /usr/local
 install:
 	$(CONFIGURE)
-	cmake --build $(BUILD) --parallel --target payroll keycodes docs
+	cmake --build $(BUILD) --parallel $(JOBS) --target payroll keycodes docs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian packages, binary and source, built as Debian builds them (the
@@ -61,7 +64,7 @@ FUZZ_TARGETS = number_reader typed_readers key_decoder dialogue key_wait extende
 fuzz:
 	cmake -S . -B build-fuzz -DPAYROLL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-	cmake --build build-fuzz --parallel
+	cmake --build build-fuzz --parallel $(JOBS)
 	set -e; for target in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$target; \
 	  (cd build-fuzz && fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=3 \
@@ -72,12 +75,12 @@ fuzz:
 # (Debian: g++-mingw-w64-x86-64) and statically linked.
 windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-	cmake --build $(WINDOWS_BUILD) --parallel --target payroll keycodes
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target payroll keycodes
 
 # $(WINDOWS_BUILD)/payroll-VERSION-x64.msi, built with wixl (Debian: wixl).
 windows-installer:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-	cmake --build $(WINDOWS_BUILD) --parallel --target installer
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target installer
 
 # The Linux console, by hand and not in make test: Debian's kernel booted
 # under QEMU (qemu-system-x86, busybox-static and cpio, and the network once
@@ -90,7 +93,7 @@ console-kernel:
 
 console-fixture: console-kernel
 	$(CONFIGURE)
-	cmake --build $(BUILD) --parallel --target record_key_fixtures key_recorder
+	cmake --build $(BUILD) --parallel $(JOBS) --target record_key_fixtures key_recorder
 	for take in first second; do \
 	  $(BUILD)/tests/record_key_fixtures linux-console $(abspath $(BUILD))/tests/key_recorder $(BUILD)/console/$$take.keys || exit 1; \
 	done
@@ -99,7 +102,7 @@ console-fixture: console-kernel
 
 console-test: console-kernel
 	$(CONFIGURE)
-	cmake --build $(BUILD) --parallel --target console_test
+	cmake --build $(BUILD) --parallel $(JOBS) --target console_test
 	$(BUILD)/tests/console_test
 
 clean:
