@@ -9,7 +9,7 @@ CONFIGURE = cmake -S . -B $(BUILD) -DPAYROLL_WINDOWS_BUILD=$(abspath $(WINDOWS_B
 # starts them all at once (33 on two cores, 7.7 GiB between them).
 JOBS = $(shell nproc)
 
-.PHONY: all run test setup install package bench sanitize fuzz windows windows-installer console-kernel console-fixture console-test clean
+.PHONY: all run test setup cross cross-host install package bench sanitize fuzz windows windows-installer console-kernel console-fixture console-test clean
 
 # Configuring every time is cheap, and finds a package installed since.
 all:
@@ -32,6 +32,30 @@ test: setup
 
 setup:
 	sh tests/setup.sh
+
+# Every other architecture Debian has, cross-built with Debian's compilers
+# (cmake/debian-cross.cmake) in CROSS_BUILD/ARCH and run under qemu-user
+# (what it needs: tests/cross/packages). On each, the pay arithmetic's
+# tests, and the scripted sessions, byte for byte, run by this machine's
+# build against that architecture's programs; on CROSS_WHOLE, whose long
+# double is a quad (arm64) or a plain double (armhf) and whose bytes are
+# big-endian (s390x), also the whole unit suite and the key wait's
+# pseudo-terminal tests. make cross-ARCH runs one of them.
+CROSS_BUILD ?= build-cross
+CROSS_WHOLE = arm64 armhf s390x
+CROSS_SCRIPTED = riscv64 ppc64el i386
+cross: $(addprefix cross-,$(CROSS_WHOLE) $(CROSS_SCRIPTED))
+
+cross-host:
+	sh tests/setup.sh tests/cross/packages
+	$(CONFIGURE)
+	cmake --build $(BUILD) --parallel $(JOBS) --target cross_from_the_host
+
+cross-%: cross-host
+	cmake -S . -B $(CROSS_BUILD)/$* -DCMAKE_TOOLCHAIN_FILE=cmake/debian-cross.cmake -DPAYROLL_ARCH=$* \
+	  -DPAYROLL_WHOLE_SUITE=$(if $(filter $*,$(CROSS_WHOLE)),ON,OFF) -DPAYROLL_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
+	cmake --build $(CROSS_BUILD)/$* --parallel $(JOBS)
+	cd $(CROSS_BUILD)/$* && ctest --output-on-failure --parallel $(JOBS)
 
 # Speed and memory, measured (valgrind for the instruction count).
 bench: all
@@ -106,4 +130,4 @@ console-test: console-kernel
 	$(BUILD)/tests/console_test
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz $(WINDOWS_BUILD)
+	rm -rf $(BUILD) build-sanitize build-fuzz $(WINDOWS_BUILD) $(CROSS_BUILD)
