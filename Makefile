@@ -5,18 +5,21 @@ BUILD ?= build
 WINDOWS_BUILD ?= build-windows
 CMAKE_FLAGS ?=
 CONFIGURE = cmake -S . -B $(BUILD) -DPAYROLL_WINDOWS_BUILD=$(abspath $(WINDOWS_BUILD)) $(CMAKE_FLAGS) >/dev/null
+# At most one compiler a core, as every build here runs: a bare --parallel
+# starts them all at once (33 on two cores, 7.7 GiB between them).
+JOBS = $(shell nproc)
 
-.PHONY: all run test setup install package bench sanitize fuzz windows windows-installer console-kernel console-fixture console-test clean
+.PHONY: all run test setup cross cross-host install package bench sanitize fuzz windows windows-installer console-kernel console-fixture console-test clean
 
 # Configuring every time is cheap, and finds a package installed since.
 all:
 	$(CONFIGURE)
-	cmake --build $(BUILD) --parallel
+	cmake --build $(BUILD) --parallel $(JOBS)
 
 # Builds only the program, so that it starts in seconds on a fresh clone.
 run:
 	$(CONFIGURE)
-	cmake --build $(BUILD) --parallel --target payroll
+	cmake --build $(BUILD) --parallel $(JOBS) --target payroll
 	$(BUILD)/payroll
 
 # The Debian packages the suite needs (tests/packages), those missing
@@ -25,10 +28,34 @@ run:
 # must run alone say so.
 test: setup
 	$(MAKE) all
-	cd $(BUILD) && ctest --output-on-failure --parallel $(shell nproc)
+	cd $(BUILD) && ctest --output-on-failure --parallel $(JOBS)
 
 setup:
 	sh tests/setup.sh
+
+# Every other architecture Debian has, cross-built with Debian's compilers
+# (cmake/debian-cross.cmake) in CROSS_BUILD/ARCH and run under qemu-user
+# (what it needs: tests/cross/packages). On each, the pay arithmetic's
+# tests, and the scripted sessions, byte for byte, run by this machine's
+# build against that architecture's programs; on CROSS_WHOLE, whose long
+# double is a quad (arm64) or a plain double (armhf) and whose bytes are
+# big-endian (s390x), also the whole unit suite and the key wait's
+# pseudo-terminal tests. make cross-ARCH runs one of them.
+CROSS_BUILD ?= build-cross
+CROSS_WHOLE = arm64 armhf s390x
+CROSS_SCRIPTED = riscv64 ppc64el i386
+cross: $(addprefix cross-,$(CROSS_WHOLE) $(CROSS_SCRIPTED))
+
+cross-host:
+	sh tests/setup.sh tests/cross/packages
+	$(CONFIGURE)
+	cmake --build $(BUILD) --parallel $(JOBS) --target cross_from_the_host
+
+cross-%: cross-host
+	cmake -S . -B $(CROSS_BUILD)/$* -DCMAKE_TOOLCHAIN_FILE=cmake/debian-cross.cmake -DPAYROLL_ARCH=$* \
+	  -DPAYROLL_WHOLE_SUITE=$(if $(filter $*,$(CROSS_WHOLE)),ON,OFF) -DPAYROLL_HOST_BUILD=$(abspath $(BUILD)) >/dev/null
+	cmake --build $(CROSS_BUILD)/$* --parallel $(JOBS)
+	cd $(CROSS_BUILD)/$* && ctest --output-on-failure --parallel $(JOBS)
 
 # Speed and memory, measured (valgrind for the instruction count).
 bench: all
@@ -39,7 +66,7 @@ bench: all
 PREFIX ?= /usr/local
 install:
 	$(CONFIGURE)
-	cmake --build $(BUILD) --parallel --target payroll keycodes docs
+	cmake --build $(BUILD) --parallel $(JOBS) --target payroll keycodes docs
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian packages, binary and source, built as Debian builds them (the
@@ -61,7 +88,7 @@ FUZZ_TARGETS = number_reader typed_readers key_decoder dialogue key_wait extende
 fuzz:
 	cmake -S . -B build-fuzz -DPAYROLL_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-	cmake --build build-fuzz --parallel
+	cmake --build build-fuzz --parallel $(JOBS)
 	set -e; for target in $(FUZZ_TARGETS); do \
 	  mkdir -p build-fuzz/corpus/$$target; \
 	  (cd build-fuzz && fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=3 \
@@ -72,12 +99,12 @@ fuzz:
 # (Debian: g++-mingw-w64-x86-64) and statically linked.
 windows:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-	cmake --build $(WINDOWS_BUILD) --parallel --target payroll keycodes
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target payroll keycodes
 
 # $(WINDOWS_BUILD)/payroll-VERSION-x64.msi, built with wixl (Debian: wixl).
 windows-installer:
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-	cmake --build $(WINDOWS_BUILD) --parallel --target installer
+	cmake --build $(WINDOWS_BUILD) --parallel $(JOBS) --target installer
 
 # The Linux console, by hand and not in make test: Debian's kernel booted
 # under QEMU (qemu-system-x86, busybox-static and cpio, and the network once
@@ -90,7 +117,7 @@ console-kernel:
 
 console-fixture: console-kernel
 	$(CONFIGURE)
-	cmake --build $(BUILD) --parallel --target record_key_fixtures key_recorder
+	cmake --build $(BUILD) --parallel $(JOBS) --target record_key_fixtures key_recorder
 	for take in first second; do \
 	  $(BUILD)/tests/record_key_fixtures linux-console $(abspath $(BUILD))/tests/key_recorder $(BUILD)/console/$$take.keys || exit 1; \
 	done
@@ -99,8 +126,8 @@ console-fixture: console-kernel
 
 console-test: console-kernel
 	$(CONFIGURE)
-	cmake --build $(BUILD) --parallel --target console_test
+	cmake --build $(BUILD) --parallel $(JOBS) --target console_test
 	$(BUILD)/tests/console_test
 
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz $(WINDOWS_BUILD)
+	rm -rf $(BUILD) build-sanitize build-fuzz $(WINDOWS_BUILD) $(CROSS_BUILD)

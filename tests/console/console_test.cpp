@@ -16,10 +16,13 @@
 #include "support/console_session.h"
 #include "support/emulator_terminal.h"
 #include "support/polling.h"
+#include "support/programs.h"
 #include "support/text.h"
 
 using testing_support::console_session;
+using testing_support::keycodes_program;
 using testing_support::occurrences;
+using testing_support::payroll_program;
 
 namespace {
 
@@ -44,7 +47,7 @@ TEST(linux_console, payroll_takes_its_keys_and_gives_the_console_back)
 {
     console_session c(PAYROLL_CONSOLE_KERNEL);
     ASSERT_EQ("", c.problem());
-    ASSERT_TRUE(c.start({PAYROLL_PROGRAM}, "/bin/payroll", epilogue)) << c.problem();
+    ASSERT_TRUE(c.start({payroll_program()}, "/bin/payroll", epilogue)) << c.problem();
     // -1 at the first prompt: no employee, the key wait; 1 continues.
     ASSERT_TRUE(c.press("minus 1 Return"));
     ASSERT_TRUE(key_waits_reach(c, 1)) << c.report();
@@ -93,7 +96,7 @@ TEST(linux_console, keycodes_shows_every_key_the_console_tells_apart)
 {
     console_session c(PAYROLL_CONSOLE_KERNEL);
     ASSERT_EQ("", c.problem());
-    ASSERT_TRUE(c.start({KEYCODES_PROGRAM}, std::string("/bin/keycodes | tee ") + console_session::guest_recording))
+    ASSERT_TRUE(c.start({keycodes_program()}, std::string("/bin/keycodes | tee ") + console_session::guest_recording))
         << c.problem();
     std::map<std::string, std::string> recorded = fixture_bytes();
     ASSERT_FALSE(recorded.empty());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/polling.h"
+#include "support/programs.h"
 #include "support/scratch_directory.h"
 #include "support/text.h"
 #include "support/x_session.h"
@@ -155,7 +156,7 @@ inline void expect_key_table(testing_support::x_session& x, const std::vector<st
 {
     testing_support::scratch_directory directory("keys");
     std::string out = directory / "out";
-    ASSERT_TRUE(x.start(emulator, std::string(KEYCODES_PROGRAM) + " > " + out)) << x.problem();
+    ASSERT_TRUE(x.start(emulator, testing_support::keycodes_program() + " > " + out)) << x.problem();
     const std::string header_end = "termina.\n";
     ASSERT_TRUE(testing_support::wait_for_file_text(out, header_end, 30000)) << testing_support::file_text(out);
     EXPECT_NE(std::string::npos, testing_support::file_text(out).find("Modo do teclado: " + mode));

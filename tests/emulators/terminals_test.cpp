@@ -9,10 +9,12 @@
 
 #include "emulators/key_presses.h"
 #include "support/polling.h"
+#include "support/programs.h"
 #include "support/scratch_directory.h"
 #include "support/x_session.h"
 
 using testing_support::file_text;
+using testing_support::payroll_program;
 using testing_support::wait_for_file_text;
 
 namespace {
@@ -50,7 +52,7 @@ TEST_P(in_terminal, a_key_wait_leaves_the_cursor_where_it_was)
     std::string where = std::string(CURSOR_POSITION_PROGRAM) + " " + cursor;
     // Nothing is written but what the wait sends the terminal.
     ASSERT_TRUE(x.start(emulator_tests::emulators.at(GetParam().name),
-                        "printf 'x\\n\\n    '; " + where + "; printf -- '-1\\n' | " + PAYROLL_PROGRAM +
+                        "printf 'x\\n\\n    '; " + where + "; printf -- '-1\\n' | " + payroll_program() +
                             " > /dev/null; echo $? > " + status + "; " + where))
         << x.problem();
     // The helper switches line editing off too, for its own answer: the

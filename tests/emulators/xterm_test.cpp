@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "emulators/key_presses.h"
+#include "support/programs.h"
 #include "support/scratch_directory.h"
 #include "support/text.h"
 #include "support/x_session.h"
 
 using testing_support::file_text;
+using testing_support::keycodes_program;
 using testing_support::occurrences;
+using testing_support::payroll_program;
 using testing_support::wait_for_file_text;
 using testing_support::x_session;
 
@@ -56,7 +59,7 @@ const std::string code_prompt = "Entre com o codigo do funcionario:\t";
 
 TEST_F(in_xterm, keycodes_shows_the_codes_of_real_key_presses)
 {
-    start(KEYCODES_PROGRAM);
+    start(keycodes_program());
     ASSERT_TRUE(wait_for_file_text(out, "termina.\n"));
     for (const char* key : {"Return", "1", "Escape", "Up", "ctrl+c", "shift+Tab", "F1", "ctrl+c", "ctrl+c"})
         ASSERT_NO_FATAL_FAILURE(emulator_tests::press_in_the_wait(*x, out, key, true));
@@ -78,7 +81,7 @@ class ends_in_xterm : public in_xterm, public ::testing::WithParamInterface<endi
 
 TEST_P(ends_in_xterm, after_the_report)
 {
-    start(PAYROLL_PROGRAM);
+    start(payroll_program());
     ASSERT_TRUE(wait_for_file_text(out, code_prompt));
     x->type("-1\n");
     ASSERT_TRUE(x->wait_for_key_wait()) << file_text(out);
@@ -94,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(keys, ends_in_xterm,
 
 TEST_F(in_xterm, digit_1_starts_another_cycle)
 {
-    start(PAYROLL_PROGRAM);
+    start(payroll_program());
     ASSERT_TRUE(wait_for_file_text(out, code_prompt));
     x->type("7\nJoao\n1000 10 5 2 3 50\n-1\n");
     ASSERT_TRUE(wait_for_file_text(out, "832.49"));

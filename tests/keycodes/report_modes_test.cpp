@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/text.h"
 
+using testing_support::keycodes_program;
 using testing_support::pty_session;
 using testing_support::same_mode;
 using testing_support::silent_terminal;
@@ -42,7 +44,7 @@ void answer_as_kitty_and_reach_the_wait(pty_session& tty)
 
 TEST(report_modes, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
 {
-    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
+    pty_session tty(keycodes_program(), silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     tty.type(kitty_answers);
     ASSERT_TRUE(tty.wait_for("Modo do teclado: protocolo de teclado kitty"));
@@ -65,7 +67,7 @@ TEST(report_modes, kitty_gets_its_flags_pushed_for_each_wait_and_popped_after)
 
 TEST(report_modes, xterm_gets_modified_keys_and_its_settings_back_as_they_were)
 {
-    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
+    pty_session tty(keycodes_program(), silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     tty.type("\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c\x1b[?64;1;2c");
     ASSERT_TRUE(tty.wait_for("\x1b[?4m\x1b[?1036$p\x1b[?66$p\x1b[c"));
@@ -82,7 +84,7 @@ TEST(report_modes, xterm_gets_modified_keys_and_its_settings_back_as_they_were)
 
 TEST(report_modes, a_silent_terminal_gets_plain_decoding_and_no_mode_changes)
 {
-    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
+    pty_session tty(keycodes_program(), silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     ASSERT_TRUE(tty.wait_for("Modo do teclado: simples"));
     ASSERT_TRUE(tty.wait_for_key_mode(true));
@@ -96,7 +98,7 @@ TEST(report_modes, a_silent_terminal_gets_plain_decoding_and_no_mode_changes)
 
 TEST(report_modes, keys_typed_before_the_answers_are_kept)
 {
-    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
+    pty_session tty(keycodes_program(), silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     tty.type(std::string("a") + kitty_answers);
     ASSERT_TRUE(tty.wait_for_line("97"));
@@ -107,7 +109,7 @@ TEST(report_modes, keys_typed_before_the_answers_are_kept)
 
 TEST(report_modes, an_escape_typed_just_before_the_answers_is_the_escape_key)
 {
-    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
+    pty_session tty(keycodes_program(), silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     tty.type(std::string("\x1b") + kitty_answers);
     ASSERT_TRUE(tty.wait_for("Modo do teclado: protocolo de teclado kitty")) << tty.screen();
@@ -118,7 +120,7 @@ TEST(report_modes, an_escape_typed_just_before_the_answers_is_the_escape_key)
 
 TEST(report_modes, answers_arriving_late_are_no_keys)
 {
-    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
+    pty_session tty(keycodes_program(), silent_terminal);
     ASSERT_TRUE(tty.wait_for(queries));
     ASSERT_TRUE(tty.wait_for("Modo do teclado: simples"));
     ASSERT_TRUE(tty.wait_for_key_mode(true));
@@ -134,7 +136,7 @@ TEST(report_modes, answers_arriving_late_are_no_keys)
 
 TEST(report_modes, a_signal_in_the_wait_pops_the_flags_too)
 {
-    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
+    pty_session tty(keycodes_program(), silent_terminal);
     ASSERT_NO_FATAL_FAILURE(answer_as_kitty_and_reach_the_wait(tty));
     tty.signal(SIGTERM);
     EXPECT_EQ(128 + SIGTERM, tty.wait_exit());
@@ -144,7 +146,7 @@ TEST(report_modes, a_signal_in_the_wait_pops_the_flags_too)
 
 TEST(report_modes, a_stop_pops_the_flags_and_continuing_pushes_them_again)
 {
-    pty_session tty(KEYCODES_PROGRAM, silent_terminal);
+    pty_session tty(keycodes_program(), silent_terminal);
     ASSERT_NO_FATAL_FAILURE(answer_as_kitty_and_reach_the_wait(tty));
     tty.signal(SIGTSTP);
     ASSERT_TRUE(tty.wait_stopped());

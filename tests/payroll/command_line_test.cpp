@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/programs.h"
 #include "support/run.h"
 
+using testing_support::keycodes_program;
 using testing_support::outcome;
+using testing_support::payroll_program;
 using testing_support::run;
 
 namespace {
@@ -49,14 +52,14 @@ const std::string refusal = "payroll: nao aceita argumentos. Para ler as respost
 INSTANTIATE_TEST_SUITE_P(
     programs, command_line,
     ::testing::Values(
-        command_case{"payroll_help", {PAYROLL_PROGRAM, "--help"}, 0, "(payroll < arquivo). As regras estao no manual: man payroll.\n", ""},
-        command_case{"payroll_version", {PAYROLL_PROGRAM, "--version"}, 0, "payroll " PAYROLL_VERSION "\n", ""},
-        command_case{"payroll_with_a_file", {PAYROLL_PROGRAM, "employees.txt"}, 2, "", refusal},
-        command_case{"payroll_with_an_unknown_option", {PAYROLL_PROGRAM, "-x"}, 2, "", refusal},
-        command_case{"payroll_with_help_and_more", {PAYROLL_PROGRAM, "--help", "x"}, 2, "", refusal},
-        command_case{"keycodes_help", {KEYCODES_PROGRAM, "--help"}, 0, "Uso: keycodes\n", ""},
-        command_case{"keycodes_version", {KEYCODES_PROGRAM, "--version"}, 0, "keycodes " PAYROLL_VERSION "\n", ""},
-        command_case{"keycodes_with_an_argument", {KEYCODES_PROGRAM, "x"}, 2, "", "keycodes: nao aceita argumentos; le as teclas do terminal."}),
+        command_case{"payroll_help", {payroll_program(), "--help"}, 0, "(payroll < arquivo). As regras estao no manual: man payroll.\n", ""},
+        command_case{"payroll_version", {payroll_program(), "--version"}, 0, "payroll " PAYROLL_VERSION "\n", ""},
+        command_case{"payroll_with_a_file", {payroll_program(), "employees.txt"}, 2, "", refusal},
+        command_case{"payroll_with_an_unknown_option", {payroll_program(), "-x"}, 2, "", refusal},
+        command_case{"payroll_with_help_and_more", {payroll_program(), "--help", "x"}, 2, "", refusal},
+        command_case{"keycodes_help", {keycodes_program(), "--help"}, 0, "Uso: keycodes\n", ""},
+        command_case{"keycodes_version", {keycodes_program(), "--version"}, 0, "keycodes " PAYROLL_VERSION "\n", ""},
+        command_case{"keycodes_with_an_argument", {keycodes_program(), "x"}, 2, "", "keycodes: nao aceita argumentos; le as teclas do terminal."}),
     [](const auto& info) { return std::string(info.param.why); });
 
 }  // namespace

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/run.h"
 #include "support/text.h"
 
+using testing_support::payroll_program;
 using testing_support::pty_session;
 using testing_support::occurrences;
 using testing_support::same_mode;
@@ -40,7 +42,7 @@ class continue_key : public ::testing::TestWithParam<key_case> {};
 
 TEST_P(continue_key, decides_on_the_next_cycle_and_restores_the_terminal)
 {
-    pty_session tty(PAYROLL_PROGRAM);
+    pty_session tty(payroll_program());
     ASSERT_TRUE(tty.wait_for(code_prompt));
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.type(GetParam().bytes);
@@ -68,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(cycles, a_second_cycle_appends_and_reports_every_employee)
 {
-    pty_session tty(PAYROLL_PROGRAM);
+    pty_session tty(payroll_program());
     ASSERT_TRUE(tty.wait_for(code_prompt));
     tty.type("1\rAna\r2000 0 0 0 0 0\r2\rBia\r1000 0 0 0 0 0\r-1\r");
     ASSERT_TRUE(tty.wait_for("Bia"));
@@ -87,7 +89,7 @@ TEST(cycles, a_second_cycle_appends_and_reports_every_employee)
 
 TEST(cycles, a_key_typed_before_the_wait_is_kept)
 {
-    pty_session tty(PAYROLL_PROGRAM);
+    pty_session tty(payroll_program());
     ASSERT_TRUE(tty.wait_for(code_prompt));
     // Typed at once: the 1 reaches the terminal before the wait begins.
     tty.type("-1\r1");
@@ -99,7 +101,7 @@ TEST(cycles, a_key_typed_before_the_wait_is_kept)
 
 TEST(cycles, the_wait_shows_nothing_of_the_key)
 {
-    pty_session tty(PAYROLL_PROGRAM);
+    pty_session tty(payroll_program());
     ASSERT_TRUE(tty.wait_for(code_prompt));
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     std::size_t shown = tty.screen().size();
@@ -121,7 +123,7 @@ class ending_signal : public ::testing::TestWithParam<signal_case> {};
 
 TEST_P(ending_signal, in_the_wait_restores_the_terminal_and_ends_by_that_signal)
 {
-    pty_session tty(PAYROLL_PROGRAM);
+    pty_session tty(payroll_program());
     ASSERT_TRUE(tty.wait_for(code_prompt));
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.signal(GetParam().number);
@@ -136,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(signals, ending_signal,
 
 TEST(cycles, a_stop_in_the_wait_restores_the_terminal_and_continuing_waits_again)
 {
-    pty_session tty(PAYROLL_PROGRAM);
+    pty_session tty(payroll_program());
     ASSERT_TRUE(tty.wait_for(code_prompt));
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.signal(SIGTSTP);
@@ -154,7 +156,7 @@ TEST(cycles, a_stop_in_the_wait_restores_the_terminal_and_continuing_waits_again
 
 TEST(cycles, ctrl_c_at_a_prompt_ends_the_program_by_the_signal)
 {
-    pty_session tty(PAYROLL_PROGRAM);
+    pty_session tty(payroll_program());
     ASSERT_TRUE(tty.wait_for(code_prompt));
     tty.type("\x03");
     EXPECT_EQ(128 + SIGINT, tty.wait_exit());
@@ -162,7 +164,7 @@ TEST(cycles, ctrl_c_at_a_prompt_ends_the_program_by_the_signal)
 
 TEST(cycles, without_a_terminal_the_wait_ends_the_program_at_once)
 {
-    testing_support::outcome got = testing_support::run(PAYROLL_PROGRAM, "-1\n");
+    testing_support::outcome got = testing_support::run(payroll_program(), "-1\n");
     EXPECT_FALSE(got.timed_out);
     EXPECT_EQ(0, got.status);
     EXPECT_EQ("\nEntre com o codigo do funcionario:\t", got.out);

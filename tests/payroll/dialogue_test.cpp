@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "payroll/script_cases.h"
+#include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/run.h"
 
 using testing_support::outcome;
+using testing_support::payroll_program;
 using testing_support::run;
 
 namespace {
@@ -20,7 +22,7 @@ class scripts : public ::testing::TestWithParam<script_case> {};
 TEST_P(scripts, write_exactly_the_dialogue_and_statements)
 {
     const script_case& c = GetParam();
-    outcome got = run(PAYROLL_PROGRAM, c.input);
+    outcome got = run(payroll_program(), c.input);
     ASSERT_FALSE(got.timed_out);
     EXPECT_EQ(c.out, got.out);
     EXPECT_EQ(c.status, got.status);
@@ -43,7 +45,7 @@ std::string hundred_employees()
 
 TEST(full_table, takes_exactly_a_hundred_employees)
 {
-    outcome got = run(PAYROLL_PROGRAM, hundred_employees() + "-1\n");
+    outcome got = run(payroll_program(), hundred_employees() + "-1\n");
     EXPECT_EQ(0, got.status);
     EXPECT_EQ("", got.err);
     EXPECT_NE(std::string::npos, got.out.find(salary_2000("E100")));
@@ -51,7 +53,7 @@ TEST(full_table, takes_exactly_a_hundred_employees)
 
 TEST(full_table, refuses_the_hundred_and_first_and_reports_the_rest)
 {
-    outcome got = run(PAYROLL_PROGRAM, hundred_employees() + "101\nE101\n2000 0 0 0 0 0\n-1\n");
+    outcome got = run(payroll_program(), hundred_employees() + "101\nE101\n2000 0 0 0 0 0\n-1\n");
     EXPECT_EQ(1, got.status);
     EXPECT_NE(std::string::npos, got.err.find("cheia")) << got.err;
     std::string statements;
@@ -64,7 +66,7 @@ TEST(full_table, refuses_the_hundred_and_first_and_reports_the_rest)
 
 TEST(faults, output_that_cannot_be_written_ends_with_status_2)
 {
-    outcome got = run(PAYROLL_PROGRAM, "7\nJoao\n1000 10 5 2 3 50\n-1\n", "/dev/full");
+    outcome got = run(payroll_program(), "7\nJoao\n1000 10 5 2 3 50\n-1\n", "/dev/full");
     EXPECT_EQ(2, got.status);
     EXPECT_NE(std::string::npos, got.err.find("nao foi possivel escrever")) << got.err;
 }
@@ -73,7 +75,7 @@ TEST(faults, output_that_cannot_be_written_ends_with_status_2)
 // return that the terminal turns into a line end.
 TEST(operator_at_a_terminal, name_waits_for_a_fresh_line_and_a_refused_answer_is_asked_again)
 {
-    testing_support::pty_session tty(PAYROLL_PROGRAM);
+    testing_support::pty_session tty(payroll_program());
     ASSERT_TRUE(tty.wait_for("Entre com o codigo do funcionario:\t"));
     tty.type("7\r");
     ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));
@@ -98,7 +100,7 @@ TEST(operator_at_a_terminal, name_waits_for_a_fresh_line_and_a_refused_answer_is
 
 TEST(operator_at_a_terminal, end_of_input_key_ends_the_dialogue)
 {
-    testing_support::pty_session tty(PAYROLL_PROGRAM);
+    testing_support::pty_session tty(payroll_program());
     ASSERT_TRUE(tty.wait_for("Entre com o codigo do funcionario:\t"));
     tty.type("1\r");
     ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));

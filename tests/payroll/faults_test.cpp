@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "payroll/script_cases.h"
+#include "support/programs.h"
 #include "support/run.h"
 #include "support/text.h"
 #include "support/written_input.h"
 
 using testing_support::outcome;
+using testing_support::payroll_program;
 using testing_support::run;
 using testing_support::bytes;
 
@@ -22,14 +24,14 @@ const std::string joao_script = "7\nJoao\n1000 10 5 2 3 50\n-1\n";
 
 TEST(faults, a_script_cut_at_every_byte_ends_by_the_rules)
 {
-    const outcome whole = run(PAYROLL_PROGRAM, joao_script);
+    const outcome whole = run(payroll_program(), joao_script);
     ASSERT_EQ(0, whole.status);
     const std::size_t vouchers = joao_script.find("50");
     const std::size_t statement = whole.out.find("\nNome:");
 
     for (std::size_t cut = 0; cut <= joao_script.size(); cut++) {
         SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes");
-        outcome got = run(PAYROLL_PROGRAM, joao_script.substr(0, cut));
+        outcome got = run(payroll_program(), joao_script.substr(0, cut));
         ASSERT_FALSE(got.timed_out);
         ASSERT_TRUE(got.status == 0 || got.status == 1) << got.status;
         // Something lost is always said, and only then.
@@ -57,20 +59,20 @@ TEST(faults, lines_of_megabytes_are_read_by_the_rules)
     const std::string zeros(4 << 20, '0');
 
     // A huge name is refused like any name over 24 bytes.
-    outcome name = run(PAYROLL_PROGRAM, "1\n" + std::string(4 << 20, 'x') + "\n");
+    outcome name = run(payroll_program(), "1\n" + std::string(4 << 20, 'x') + "\n");
     EXPECT_EQ(1, name.status);
     EXPECT_NE(std::string::npos, name.err.find("linha 2: nome com mais de 24")) << name.err;
 
     // Spaces are skipped however many; zeros mean nothing in a double.
-    outcome padded = run(PAYROLL_PROGRAM, spaces + "1\nAna\n" + zeros + "2000" + spaces + "0 0 0 0 0\n-1\n");
+    outcome padded = run(payroll_program(), spaces + "1\nAna\n" + zeros + "2000" + spaces + "0 0 0 0 0\n-1\n");
     EXPECT_EQ(0, padded.status) << padded.err;
     EXPECT_NE(std::string::npos, padded.out.find("\nSalario LIQUIDO:\t1580\n"));
 
     // Megabytes of digits are a number too large, refused whole.
-    outcome huge_integer = run(PAYROLL_PROGRAM, digits + "\n");
+    outcome huge_integer = run(payroll_program(), digits + "\n");
     EXPECT_EQ(1, huge_integer.status);
     EXPECT_NE(std::string::npos, huge_integer.err.find("linha 1: inteiro fora do limite de 32 bits")) << huge_integer.err;
-    outcome huge_double = run(PAYROLL_PROGRAM, "1\nAna\n" + digits + "\n");
+    outcome huge_double = run(payroll_program(), "1\nAna\n" + digits + "\n");
     EXPECT_EQ(1, huge_double.status);
     EXPECT_NE(std::string::npos, huge_double.err.find("linha 3: numero fora do limite de um double")) << huge_double.err;
 }
@@ -79,13 +81,13 @@ TEST(faults, invalid_utf8_and_zero_bytes_are_read_by_the_rules)
 {
     // In a name invalid UTF-8 is kept byte for byte (a zero byte is refused:
     // see the scripts).
-    outcome named = run(PAYROLL_PROGRAM, "2\n\xff\xfe\xc3(\n2000 0 0 0 0 0\n-1\n");
+    outcome named = run(payroll_program(), "2\n\xff\xfe\xc3(\n2000 0 0 0 0 0\n-1\n");
     EXPECT_EQ(0, named.status) << named.err;
     EXPECT_NE(std::string::npos, named.out.find("\nNome:          \t\t\xff\xfe\xc3(\nRENDIMENTOS:"));
 
     // In a number neither is a number.
     for (std::string bad : {bytes("1\nAna\n20\0" "00\n"), std::string("1\nAna\n\xc3\xa9\n")}) {
-        outcome got = run(PAYROLL_PROGRAM, bad);
+        outcome got = run(payroll_program(), bad);
         EXPECT_EQ(1, got.status);
         EXPECT_NE(std::string::npos, got.err.find("linha 3")) << got.err;
     }
@@ -105,7 +107,7 @@ TEST(faults, unreadable_standard_input_is_told_with_status_3)
     for (const unreadable& input : {unreadable{"closed", -1, "Bad file descriptor"},
                                     unreadable{"a directory", directory, "Is a directory"}}) {
         SCOPED_TRACE(input.what);
-        outcome got = testing_support::run_reading(PAYROLL_PROGRAM, input.fd);
+        outcome got = testing_support::run_reading(payroll_program(), input.fd);
         EXPECT_FALSE(got.timed_out);
         EXPECT_EQ(first_code, got.out);
         EXPECT_EQ(std::string("payroll: nao foi possivel ler a entrada: ") + input.error + "; a entrada termina aqui.\n",
@@ -121,7 +123,7 @@ TEST(faults, a_pipe_left_non_blocking_is_waited_for)
 {
     testing_support::written_input slow({"7\nJoao\n1000 10 5 2 3 50\n", "8\nMaria\n", "2000 0 0 0 0 0\n-1\n"},
                                         {.drained = true, .nonblocking = true});
-    outcome got = testing_support::run_reading(PAYROLL_PROGRAM, slow.fd());
+    outcome got = testing_support::run_reading(payroll_program(), slow.fd());
     EXPECT_EQ(0, got.status) << got.err;
     EXPECT_EQ("", got.err);
     EXPECT_NE(std::string::npos, got.out.find(script_tests::joao));

@@ -9,11 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/text.h"
 
 using testing_support::fake_terminal;
 using testing_support::occurrences;
+using testing_support::payroll_program;
 using testing_support::pty_session;
 
 namespace {
@@ -67,7 +69,7 @@ TEST_P(paste, gives_the_statements_of_answers_typed_one_prompt_at_a_time)
     // The continue key, then the answers of the entry it opens.
     std::string pasted = "1" + (size == 0 ? std::string() : answers_of_size(size, names));
 
-    pty_session tty(PAYROLL_PROGRAM, testing_support::delayed(terminal.terminal, delay_ms));
+    pty_session tty(payroll_program(), testing_support::delayed(terminal.terminal, delay_ms));
     ASSERT_TRUE(tty.wait_for(first_code));
     switch (where) {
     case placement::before_the_wait:

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/text.h"
 
+using testing_support::payroll_program;
 using testing_support::pty_session;
 
 namespace {
@@ -44,7 +46,7 @@ outcome typed(const burst_case& c, bool across_the_wait)
 {
     testing_support::job_options job;
     job.utf8 = c.utf8;
-    pty_session tty(PAYROLL_PROGRAM, testing_support::plain_terminal, job);
+    pty_session tty(payroll_program(), testing_support::plain_terminal, job);
     outcome got{"", -1};
     if (!tty.wait_for(code_prompt))
         return got;

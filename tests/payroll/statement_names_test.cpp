@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/run.h"
 #include "support/scratch_directory.h"
 #include "support/text.h"
 
 using testing_support::occurrences;
+using testing_support::payroll_program;
 
 namespace {
 
@@ -39,7 +41,7 @@ std::string script_of(const name_case& c)
 TEST(statement_names, go_byte_for_byte_into_a_pipe)
 {
     for (const name_case& c : names) {
-        testing_support::outcome got = testing_support::run(PAYROLL_PROGRAM, script_of(c));
+        testing_support::outcome got = testing_support::run(payroll_program(), script_of(c));
         EXPECT_EQ(0, got.status) << c.why;
         EXPECT_EQ(1u, occurrences(got.out, "\nNome:          \t\t" + c.name + "\nRENDIMENTOS:")) << c.why;
     }
@@ -53,7 +55,7 @@ TEST(statement_names, are_shown_at_a_terminal_without_acting_on_it)
     for (const name_case& c : names) {
         std::ofstream(folder / "script") << script_of(c);
         std::string command = folder / "run";
-        std::ofstream(command) << "#!/bin/sh\nexec '" << PAYROLL_PROGRAM << "' < '" << folder / "script" << "'\n";
+        std::ofstream(command) << "#!/bin/sh\nexec '" << payroll_program() << "' < '" << folder / "script" << "'\n";
         ASSERT_EQ(0, ::chmod(command.c_str(), 0700));
 
         testing_support::pty_session tty(command);

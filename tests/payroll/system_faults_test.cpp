@@ -25,6 +25,7 @@
 #include "support/emulator_terminal.h"
 #include "support/polling.h"
 #include "support/processes.h"
+#include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/run.h"
 #include "support/scratch_directory.h"
@@ -183,7 +184,7 @@ run_outcome run_session(session kind, std::vector<std::string> tool, bool runs_t
 {
     let_a_sanitizer_run_under_the_tools();
     std::vector<std::string> command = std::move(tool);
-    command.push_back(PAYROLL_PROGRAM);
+    command.push_back(testing_support::payroll_program());
     run_outcome got;
     if (kind == session::scripted) {
         testing_support::outcome o = testing_support::run(command, script);
@@ -203,7 +204,7 @@ run_outcome run_session(session kind, std::vector<std::string> tool, bool runs_t
     pid_t program = tty.job();
     if (!runs_the_program && !testing_support::poll_until(
                                  [&] {
-                                     program = testing_support::child_running(tty.job(), PAYROLL_PROGRAM);
+                                     program = testing_support::child_running(tty.job(), testing_support::payroll_program());
                                      return program > 0 || testing_support::has_ended(tty.job());
                                  },
                                  most_ms, 1))
@@ -409,7 +410,7 @@ TEST_P(out_of_memory, in_any_allocation_is_told_and_gives_the_terminal_back)
     auto count = [&] { return std::strtoul(file_text(count_file).c_str(), nullptr, 10); };
 
     std::vector<std::string> version = counting;
-    version.insert(version.end(), {PAYROLL_PROGRAM, "--version"});
+    version.insert(version.end(), {testing_support::payroll_program(), "--version"});
     let_a_sanitizer_run_under_the_tools();
     ASSERT_EQ(0, testing_support::run(version, "").status);
     const unsigned long start_up = count();

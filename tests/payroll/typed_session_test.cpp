@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/text.h"
 
 using testing_support::occurrences;
+using testing_support::payroll_program;
 using testing_support::pty_session;
 
 namespace {
@@ -111,7 +113,7 @@ class refused_once : public ::testing::TestWithParam<std::tuple<bad_answer, prom
 TEST_P(refused_once, and_the_prompt_asked_again_takes_the_next_answer)
 {
     const auto& [bad, prompt, place] = GetParam();
-    pty_session tty(PAYROLL_PROGRAM);
+    pty_session tty(payroll_program());
     ASSERT_NO_FATAL_FAILURE(refuse_at(tty, prompt, bad.bytes, place, bad.advice));
     ASSERT_NO_FATAL_FAILURE(finish(tty, prompt));
     EXPECT_EQ(1u, occurrences(tty.screen(), bad.advice)) << tty.screen();
@@ -174,7 +176,7 @@ class end_of_input_key : public ::testing::TestWithParam<end_key_case> {};
 TEST_P(end_of_input_key, ends_the_entry_and_a_continue_key_opens_another)
 {
     const end_key_case& c = GetParam();
-    pty_session tty(PAYROLL_PROGRAM);
+    pty_session tty(payroll_program());
     ASSERT_TRUE(tty.wait_for(first_code));
     if (!c.before.empty()) {
         tty.type(c.before);
@@ -209,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the operator types.
 TEST(typed_session, the_rest_of_a_paste_arriving_after_a_refusal_is_thrown_away)
 {
-    pty_session tty(PAYROLL_PROGRAM, testing_support::delayed(testing_support::plain_terminal, 100));
+    pty_session tty(payroll_program(), testing_support::delayed(testing_support::plain_terminal, 100));
     ASSERT_TRUE(tty.wait_for(first_code));
     tty.type("1\rAna\r2000 x 0 0 0 0\r");  // refused at the daytime hours
     tty.type_after(150, "0 0 0 0 0\r2\rZed\r");
@@ -232,7 +234,7 @@ TEST(typed_session, a_paste_past_the_full_table_is_thrown_away_and_the_key_waits
     for (int k = 1; k <= 101; k++)
         paste += std::to_string(k) + "\rE" + std::to_string(k) + "\r2000 0 0 0 0 0\r";
     paste += "-1\r";
-    pty_session tty(PAYROLL_PROGRAM);
+    pty_session tty(payroll_program());
     ASSERT_TRUE(tty.wait_for(first_code));
     tty.type(paste);
     ASSERT_TRUE(tty.wait_for("a tabela esta cheia", 20000)) << tty.screen();
@@ -256,7 +258,7 @@ TEST(typed_session, a_terminal_left_non_blocking_waits_for_the_operator_and_the_
 {
     testing_support::job_options left_non_blocking;
     left_non_blocking.nonblocking = true;
-    pty_session tty(PAYROLL_PROGRAM, testing_support::plain_terminal, left_non_blocking);
+    pty_session tty(payroll_program(), testing_support::plain_terminal, left_non_blocking);
     ASSERT_TRUE(tty.wait_for(first_code));
     ASSERT_TRUE(tty.wait_reading_input()) << tty.screen();
     tty.type("1\r");

@@ -8,4 +8,4 @@ command -v x86_64-w64-mingw32-g++ >/dev/null ||
     { echo "the mingw-w64 compiler is missing: install the Debian package g++-mingw-w64-x86-64"; exit 1; }
 command -v wixl >/dev/null || { echo "wixl is missing: install the Debian package wixl"; exit 1; }
 cmake -S "$source" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$build" --parallel --target payroll keycodes console_mode installer >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target payroll keycodes console_mode installer >/dev/null

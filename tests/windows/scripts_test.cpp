@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "payroll/script_cases.h"
+#include "support/programs.h"
 #include "support/run.h"
 #include "windows/wine.h"
 
 using testing_support::outcome;
+using testing_support::payroll_program;
 using testing_support::run;
 
 namespace {
@@ -26,7 +28,7 @@ protected:
                             bool close_stdin = false)
     {
         SCOPED_TRACE(why);
-        outcome posix = run(PAYROLL_PROGRAM, input, stdout_path, close_stdin);
+        outcome posix = run(payroll_program(), input, stdout_path, close_stdin);
         outcome windows = run(std::vector<std::string>{"wine", PAYROLL_EXE}, input, stdout_path, close_stdin);
         ASSERT_FALSE(windows.timed_out);
         EXPECT_EQ(posix.out, windows.out);

@@ -3,6 +3,8 @@
 // pseudo-terminal starts with.
 #include "terminal/keys/key_mode_posix.h"
 
+#include <cerrno>
+#include <cstring>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/sysmacros.h>
@@ -184,10 +186,17 @@ TEST(linux_console, is_not_a_pseudo_terminal)
     int master = -1, slave = -1;
     ASSERT_EQ(0, ::openpty(&master, &slave, nullptr, nullptr, nullptr));
     unsigned int number = 0;
-    ASSERT_EQ(0, ::ioctl(slave, TIOCGDEV, &number));
-    EXPECT_FALSE(terminal::is_linux_console(major(number), minor(number)));
+    int asked = ::ioctl(slave, TIOCGDEV, &number);
+    int error = errno;
     ::close(master);
     ::close(slave);
+    // qemu-user does not carry this call: it says ENOSYS, which no kernel
+    // says of an ioctl. The key terminal then takes no terminal for the
+    // console, as here.
+    if (asked != 0 && error == ENOSYS)
+        GTEST_SKIP() << "TIOCGDEV is not carried here (qemu-user)";
+    ASSERT_EQ(0, asked) << std::strerror(error);
+    EXPECT_FALSE(terminal::is_linux_console(major(number), minor(number)));
 }
 
 }  // namespace

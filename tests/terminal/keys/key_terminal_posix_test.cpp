@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/programs.h"
 #include "support/pty_session.h"
 
 using testing_support::job_options;
+using testing_support::payroll_program;
 using testing_support::pty_session;
 using testing_support::same_mode;
 
@@ -40,7 +42,7 @@ job_options in_the_background(const char* script, std::vector<int> ignored = {})
 // payroll < employees.txt > out.txt &, then fg.
 TEST(key_terminal, a_background_job_changes_nothing_on_the_terminal_until_brought_to_the_foreground)
 {
-    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5,
+    pty_session tty(payroll_program(), testing_support::kitty_0_26_5,
                     in_the_background("7\nAna\n2000 0 0 0 0 0\n-1\n"));
     // Stopped as job control stops a background job at the terminal.
     ASSERT_TRUE(tty.wait_stopped());
@@ -59,7 +61,7 @@ TEST(key_terminal, a_background_job_changes_nothing_on_the_terminal_until_brough
 // kill %1 on a job stopped in the background: SIGTERM, then SIGCONT.
 TEST(key_terminal, a_background_job_waiting_for_the_foreground_can_be_ended)
 {
-    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5, in_the_background("-1\n"));
+    pty_session tty(payroll_program(), testing_support::kitty_0_26_5, in_the_background("-1\n"));
     ASSERT_TRUE(tty.wait_stopped());
     tty.signal(SIGTERM);
     tty.background();
@@ -72,7 +74,7 @@ TEST(key_terminal, a_background_job_waiting_for_the_foreground_can_be_ended)
 // take the terminal: the wait ends at once, as without a terminal.
 TEST(key_terminal, a_background_job_that_cannot_be_stopped_leaves_the_terminal_alone)
 {
-    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5, in_the_background("-1\n", {SIGTTOU}));
+    pty_session tty(payroll_program(), testing_support::kitty_0_26_5, in_the_background("-1\n", {SIGTTOU}));
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_EQ("", tty.screen()) << "written from the background";
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
@@ -81,7 +83,7 @@ TEST(key_terminal, a_background_job_that_cannot_be_stopped_leaves_the_terminal_a
 // kill -TSTP, bg, fg.
 TEST(key_terminal, a_job_stopped_in_the_wait_and_continued_in_the_background_stops_again_untouched)
 {
-    pty_session tty(PAYROLL_PROGRAM, testing_support::kitty_0_26_5);
+    pty_session tty(payroll_program(), testing_support::kitty_0_26_5);
     ASSERT_NO_FATAL_FAILURE(end_the_entry(tty));
     ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
     tty.signal(SIGTSTP);
@@ -120,7 +122,7 @@ TEST_P(started_ignoring, a_signal_stays_ignored_in_the_wait)
 {
     job_options job;
     job.ignored = {GetParam().number};
-    pty_session tty(PAYROLL_PROGRAM, testing_support::plain_terminal, job);
+    pty_session tty(payroll_program(), testing_support::plain_terminal, job);
     ASSERT_NO_FATAL_FAILURE(end_the_entry(tty));
     tty.signal(GetParam().number);
     tty.type("1");

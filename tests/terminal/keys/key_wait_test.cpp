@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/text.h"
 
 using testing_support::delayed;
 using testing_support::fake_terminal;
+using testing_support::keycodes_program;
 using testing_support::occurrences;
+using testing_support::payroll_program;
 using testing_support::pty_session;
 using testing_support::same_mode;
 using testing_support::without_sequences;
@@ -48,7 +51,7 @@ class over_a_slow_link : public ::testing::TestWithParam<link_case> {};
 TEST_P(over_a_slow_link, the_reports_are_found_and_no_answer_is_a_key)
 {
     const link_case& c = GetParam();
-    pty_session tty(KEYCODES_PROGRAM, c.terminal);
+    pty_session tty(keycodes_program(), c.terminal);
     ASSERT_TRUE(tty.wait_for(std::string("Modo do teclado: ") + c.mode)) << tty.screen();
     ASSERT_TRUE(tty.wait_for(header_end));
     for (const char* key : {"a", "\x03", "\x03"}) {
@@ -112,7 +115,7 @@ void end_at_the_next_key_wait(pty_session& tty)
 
 TEST(key_wait, a_continue_key_typed_before_the_answers_decides_once_they_are_in)
 {
-    pty_session tty(PAYROLL_PROGRAM, delayed(xterm, 300));
+    pty_session tty(payroll_program(), delayed(xterm, 300));
     ASSERT_TRUE(tty.wait_for(code_prompt));
     tty.type("-1\r1");
     ASSERT_TRUE(tty.wait_for(code_prompt)) << tty.screen();
@@ -124,7 +127,7 @@ TEST(key_wait, a_continue_key_typed_before_the_answers_decides_once_they_are_in)
 
 TEST(key_wait, an_escape_typed_before_the_answers_ends_once_they_are_in)
 {
-    pty_session tty(PAYROLL_PROGRAM, delayed(xterm, 150));
+    pty_session tty(payroll_program(), delayed(xterm, 150));
     ASSERT_TRUE(tty.wait_for(code_prompt));
     tty.type("-1\r\x1b");
     EXPECT_EQ(0, tty.wait_exit());
@@ -137,7 +140,7 @@ TEST(key_wait, an_escape_typed_before_the_answers_ends_once_they_are_in)
 
 TEST(key_wait, keys_in_the_burst_of_the_deciding_key_answer_the_next_prompt)
 {
-    pty_session tty(PAYROLL_PROGRAM, delayed(xterm, 50));
+    pty_session tty(payroll_program(), delayed(xterm, 50));
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.type("17\r");
     // The 1 continues; 7 and Enter are the next code, echoed as typed.
@@ -153,7 +156,7 @@ TEST(key_wait, keys_in_the_burst_of_the_deciding_key_answer_the_next_prompt)
 
 TEST(key_wait, keys_reported_in_the_kitty_protocol_answer_the_next_prompt_as_text)
 {
-    pty_session tty(PAYROLL_PROGRAM, kitty);
+    pty_session tty(payroll_program(), kitty);
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
     tty.type("\x1b[49u\x1b[55u\x1b[13u");  // 1, 7, Enter in one burst
@@ -167,7 +170,7 @@ TEST(key_wait, keys_reported_in_the_kitty_protocol_answer_the_next_prompt_as_tex
 
 TEST(key_wait, lines_typed_ahead_of_the_wait_answer_the_next_prompt_once)
 {
-    pty_session tty(PAYROLL_PROGRAM, delayed(xterm, 150));
+    pty_session tty(payroll_program(), delayed(xterm, 150));
     ASSERT_TRUE(tty.wait_for(code_prompt));
     tty.type("-1\r17\r");
     ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << tty.screen();
@@ -199,7 +202,7 @@ class typed_through_the_switch_back : public ::testing::TestWithParam<stream_cas
 TEST_P(typed_through_the_switch_back, every_key_arrives_once_in_order_and_translated)
 {
     const stream_case& c = GetParam();
-    pty_session tty(PAYROLL_PROGRAM, c.terminal);
+    pty_session tty(payroll_program(), c.terminal);
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     const std::string keys = "17\rAna\r2000 0 0 0 0 0\r-1\r";
     for (std::size_t at = 0, burst = 3; at < keys.size(); at += burst, burst = burst % 3 + 1)
@@ -234,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(key_wait, a_silent_terminal_is_asked_once_per_run)
 {
-    pty_session tty(PAYROLL_PROGRAM, testing_support::silent_terminal);
+    pty_session tty(payroll_program(), testing_support::silent_terminal);
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.type("x");
     ASSERT_TRUE(tty.wait_for(code_prompt));
@@ -251,7 +254,7 @@ namespace {
 // of an answer nobody asked for.
 TEST(key_wait, keycodes_shows_every_key_of_a_burst)
 {
-    pty_session tty(KEYCODES_PROGRAM);
+    pty_session tty(keycodes_program());
     ASSERT_TRUE(tty.wait_for(header_end));
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("abc");
@@ -277,7 +280,7 @@ TEST(key_wait, keycodes_shows_every_key_of_a_burst)
 // is keys, and Alt+Shift+P (ESC P) ends the program.
 TEST(key_wait, an_answer_that_never_ends_lets_the_wait_end)
 {
-    pty_session tty(PAYROLL_PROGRAM);
+    pty_session tty(payroll_program());
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.type("\x1bP>|");
     for (int k = 1; k <= 200; k++)
