@@ -41,8 +41,10 @@ namespace terminal {
 
 namespace {
 
-// The wait blocks the signals it handles around these, so an interruption
-// is unlikely; it is no failure all the same.
+// Opening a terminal can block (a modem line waiting for its carrier), and
+// a signal may then interrupt it; setting its mode runs with the signals the
+// wait handles blocked, so an interruption there is unlikely. Neither is a
+// failure.
 int open_terminal()
 {
     for (;;) {

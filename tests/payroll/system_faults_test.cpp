@@ -1,6 +1,8 @@
-// Every system call the program makes after start-up fails in turn, under
-// strace's fault injection (Debian: strace), with each error that call can
-// really return, once per occurrence up to a bound; and every allocation
+// Each call the program makes after start-up to read, write, wait (poll,
+// ppoll), open the terminal and set its mode (the ioctls of tcsetattr)
+// fails in turn, under strace's fault injection (Debian: strace), with
+// each error that call can really return, once per occurrence up to a
+// bound; the names are amd64's system calls; and every allocation
 // it makes after start-up fails in turn, as when memory runs out. The
 // sessions: a script with no terminal at all, and a session typed at a
 // pseudo-terminal through two key waits, the first of which continues (so
@@ -14,6 +16,7 @@
 // its loss is told. No terminal at all (ENXIO opening /dev/tty) is a quiet
 // end at that wait.
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -237,7 +240,7 @@ std::vector<traced_call> calls_in(const std::string& trace)
     for (std::string line; std::getline(lines, line);) {
         std::size_t name = line.find_first_not_of("0123456789 ");
         std::size_t open = line.find('(', name);
-        if (name == std::string::npos || open == std::string::npos || !std::isalpha(line[name]))
+        if (name == std::string::npos || open == std::string::npos || !std::isalpha(static_cast<unsigned char>(line[name])))
             continue;
         std::size_t end = line.find_first_of(",)", open);
         calls.push_back({line.substr(name, open - name), line.substr(open + 1, end - open - 1), line});
