@@ -27,10 +27,13 @@
 // Only the foreground job may switch the terminal: a program in the
 // background is stopped first, as job control stops a background job that
 // changes its terminal, and switches once it is brought to the foreground.
-// While the terminal is in the key mode, a signal that ends or stops the
-// process puts the found mode back first (a signal the program was started
-// ignoring stays ignored); after a stop, the next read switches the key
-// mode on again. Nothing typed is thrown away by any switch.
+// While the terminal is in the key mode, the signals that end or stop the
+// process from outside it (SIGTERM, SIGHUP, SIGQUIT, SIGINT and SIGTSTP)
+// put the found mode back first; a signal the program was started ignoring
+// stays ignored. After a stop, the next read switches the key mode on
+// again. A signal of the program's own fault (SIGSEGV, SIGABRT) is not
+// caught: it ends the program as it would have. Nothing typed is thrown
+// away by any switch.
 //
 // A terminal that is there but cannot be opened, switched, read or given
 // back is told on standard error as it happens, and the program ends
@@ -137,6 +140,7 @@ struct way_back {
     char reports_off[128] = "";             // the key reports' switch off
     volatile sig_atomic_t in_key_mode = 0;  // the terminal is in the key mode
     volatile sig_atomic_t stopped = 0;      // stopped and continued since it was last switched on
+    volatile sig_atomic_t stop_error = 0;   // why the stop could not put the mode back, or 0
 };
 way_back saved;
 
@@ -185,9 +189,11 @@ void end_by_signal(int signal)
 void stop_by_signal(int signal)
 {
     int saved_errno = errno;
-    put_back_found_mode();
+    int error = put_back_found_mode();
     take_default_action(signal);  // stops here until continued
     set_action(signal, stop_by_signal);
+    if (error != 0)
+        saved.stop_error = error;
     saved.stopped = 1;
     errno = saved_errno;
 }
@@ -236,20 +242,38 @@ private:
     bool handling_[std::size(handled_signals)]{};
 };
 
+// Where the process group stands at the terminal.
+enum class job { foreground, background, failed };
+
 // The process group is the terminal's foreground job. One in the background
 // asks to change the terminal as such a job would (setting the mode it
 // already has, which changes nothing), and job control stops it until it is
-// brought to the foreground; an orphaned one is refused at once. One that
-// cannot be stopped that way (SIGTTOU ignored or blocked) gets through, and
-// must leave the terminal alone.
-bool in_the_foreground(int tty)
+// brought to the foreground; an orphaned one is refused at once (EIO). One
+// that cannot be stopped that way (SIGTTOU ignored or blocked) gets
+// through, and must leave the terminal alone. A terminal that cannot say
+// whose it is (hung up) is a failure, and so is one that refuses the change
+// while still answering that it is the program's.
+job where_the_job_is(int tty)
 {
-    if (tcgetpgrp(tty) == getpgrp())
-        return true;
+    const pid_t own = getpgrp();
+    pid_t foreground = tcgetpgrp(tty);
+    if (foreground == own)
+        return job::foreground;
+    if (foreground == -1)
+        return job::failed;
     termios now;
-    if (tcgetattr(tty, &now) != 0 || !set_mode(tty, now))
-        return false;
-    return tcgetpgrp(tty) == getpgrp();
+    if (tcgetattr(tty, &now) != 0)
+        return job::failed;
+    if (!set_mode(tty, now)) {
+        int error = errno;
+        foreground = tcgetpgrp(tty);
+        errno = error;
+        return foreground != -1 && foreground != own ? job::background : job::failed;
+    }
+    foreground = tcgetpgrp(tty);
+    if (foreground == -1)
+        return job::failed;
+    return foreground == own ? job::foreground : job::background;
 }
 
 std::size_t bytes_pending(int tty)
@@ -259,11 +283,12 @@ std::size_t bytes_pending(int tty)
 }
 
 // Standard input is the terminal the wait reads, the controlling terminal
-// (/dev/tty itself names no device of its own to compare with).
-bool standard_input_is_the_terminal()
+// (/dev/tty itself names no device of its own to compare with): only the
+// controlling terminal tells its foreground job.
+bool standard_input_is_the_terminal(int tty)
 {
-    pid_t session = ::tcgetsid(STDIN_FILENO);
-    return session != -1 && session == ::getsid(0);
+    pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
+    return foreground != -1 && foreground == ::tcgetpgrp(tty);
 }
 
 int signal_number(typed_lines::signal s)
@@ -318,10 +343,14 @@ struct key_terminal::device final : terminal_port {
 
     // Something the terminal would not do: told at once. The wait reads no
     // more, and no later wait takes the terminal: the program ends.
-    void fail(const char* what, int error, const char* then = the_program_ends)
+    void fail(const char* what, const char* reason, const char* then = the_program_ends)
     {
         kept.failed = true;
-        tell_failure(what, std::strerror(error), then);
+        tell_failure(what, reason, then);
+    }
+    void fail(const char* what, int error, const char* then = the_program_ends)
+    {
+        fail(what, std::strerror(error), then);
     }
 
     // The controlling terminal, also when standard input and output are
@@ -354,6 +383,7 @@ struct key_terminal::device final : terminal_port {
         saved.found = found;
         saved.reports_off[0] = '\0';
         saved.stopped = 0;
+        saved.stop_error = 0;
         key_mode = key_mode_of(found);
         stops_held.emplace(only(SIGTSTP));
         program_mask = stops_held->before();
@@ -387,8 +417,13 @@ struct key_terminal::device final : terminal_port {
     // translated by the line mode.
     void switch_on(std::size_t& line_mode_bytes)
     {
-        if (!in_the_foreground(tty.fd())) {
-            take(terminal_event::refused);
+        switch (where_the_job_is(tty.fd())) {
+        case job::foreground: break;
+        case job::background: take(terminal_event::refused); return;
+        case job::failed:
+            // Nothing was changed: the mode found is still the terminal's.
+            fail("passar o terminal ao modo de tecla", errno);
+            take(terminal_event::put_back);
             return;
         }
         blocked_signals switching(all_but_job_control());
@@ -451,6 +486,17 @@ struct key_terminal::device final : terminal_port {
             given_back_or_not(set_mode(tty.fd(), found) ? 0 : errno);
     }
 
+    // The stop's handler put the mode found back, or told why it could not.
+    void take_up_a_stop()
+    {
+        saved.stopped = 0;
+        take(terminal_event::stopped);
+        if (int error = saved.stop_error) {
+            saved.stop_error = 0;
+            given_back_or_not(error);
+        }
+    }
+
     void given_back_or_not(int error)
     {
         if (error != 0)
@@ -468,8 +514,9 @@ struct key_terminal::device final : terminal_port {
             if (kept.failed)
                 return arrival::failed;
             if (saved.stopped) {
-                saved.stopped = 0;
-                take(terminal_event::stopped);
+                take_up_a_stop();
+                if (state != terminal_state::put_back_by_stop)
+                    return arrival::failed;
                 std::size_t line_mode_bytes = 0;
                 switch_on(line_mode_bytes);
                 if (state != terminal_state::key_mode)
@@ -483,7 +530,7 @@ struct key_terminal::device final : terminal_port {
             case waiting_read::bytes: into.receive(std::span(chunk, got.size)); return arrival::bytes;
             case waiting_read::quiet: return arrival::quiet;
             case waiting_read::interrupted: continue;
-            case waiting_read::ended: fail("ler o terminal", ENXIO); return arrival::failed;  // hung up
+            case waiting_read::ended: fail("ler o terminal", "o terminal foi desligado"); return arrival::failed;
             case waiting_read::failed: fail("ler o terminal", errno); return arrival::failed;
             }
             return arrival::failed;
@@ -507,6 +554,8 @@ struct key_terminal::device final : terminal_port {
             return state != terminal_state::give_back_failed;
         {
             blocked_signals all(every_signal());
+            if (saved.stopped)
+                take_up_a_stop();
             if (state == terminal_state::key_mode) {
                 int error = put_back_found_mode();
                 termios now;
@@ -520,7 +569,6 @@ struct key_terminal::device final : terminal_port {
             }
             handlers.reset();
             saved.reports_off[0] = '\0';
-            saved.stopped = 0;
         }
         stops_held.reset();
         return state != terminal_state::give_back_failed;
@@ -533,7 +581,7 @@ struct key_terminal::device final : terminal_port {
     // does not take loses nothing that is read.
     void hand_on(line_source& to)
     {
-        if (kept.held.empty() || state != terminal_state::given_back || !standard_input_is_the_terminal())
+        if (kept.held.empty() || state != terminal_state::given_back || !standard_input_is_the_terminal(tty.fd()))
             return;
         bool reports_typed = reports == key_reports_switch::on && kept.reports->reports != key_reports::plain;
         typed_lines typed = take_spare_keys(kept.held, reports_typed, setup, discipline_of(found));

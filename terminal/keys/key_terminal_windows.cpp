@@ -39,12 +39,17 @@ struct key_terminal::device {
     void take(terminal_event event) { state = after(state, event); }
 
     // Something the console would not do: told at once, and the program
-    // ends after this wait.
-    void fail(const char* what)
+    // ends after this wait. `error` is GetLastError's, taken at once after
+    // the call that failed, before anything else can set it.
+    void fail(const char* what, DWORD error)
+    {
+        char reason[40];
+        std::snprintf(reason, sizeof reason, "erro %lu do Windows", error);
+        fail_because(what, reason);
+    }
+    void fail_because(const char* what, const char* reason)
     {
         kept.failed = true;
-        char reason[40];
-        std::snprintf(reason, sizeof reason, "erro %lu do Windows", ::GetLastError());
         tell_failure(what, reason, "; o programa termina aqui.");
     }
 
@@ -52,11 +57,15 @@ struct key_terminal::device {
     bool give_back()
     {
         if (state == terminal_state::key_mode) {
+            constexpr char what[] = "devolver o console ao modo em que estava";
             DWORD now = 0;
-            bool restored = ::SetConsoleMode(console_input, found_console_mode) &&
-                            ::GetConsoleMode(console_input, &now) && now == found_console_mode;
-            if (!restored)
-                fail("devolver o console ao modo em que estava");
+            bool restored = false;
+            if (!::SetConsoleMode(console_input, found_console_mode) || !::GetConsoleMode(console_input, &now))
+                fail(what, ::GetLastError());
+            else if (now != found_console_mode)
+                fail_because(what, "o console tomou so parte do modo");
+            else
+                restored = true;
             take(restored ? terminal_event::put_back : terminal_event::put_back_failed);
         }
         if (console_input != INVALID_HANDLE_VALUE) {
@@ -70,17 +79,23 @@ struct key_terminal::device {
 
 // Key events after the deciding one stay in the console for the next read,
 // a line reader's or a wait's: there is nothing to keep between waits.
-// Without a console (input and output redirected, no console window) the
-// wait has no key to read.
+// Without a console (a detached process, or one started with no console
+// window) the wait has no key to read; a console that is there but cannot
+// be opened or read is a failure, told.
 key_terminal::key_terminal(kept_between_waits& kept) : device_(std::make_unique<device>(kept))
 {
     device& d = *device_;
     // The console's input itself, also when standard input is redirected.
     console_input = ::CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, 0, nullptr);
-    if (console_input == INVALID_HANDLE_VALUE)
+    if (console_input == INVALID_HANDLE_VALUE) {
+        DWORD error = ::GetLastError();
+        if (::GetConsoleWindow() != nullptr)
+            d.fail("abrir o console", error);
         return;
+    }
     if (!::GetConsoleMode(console_input, &found_console_mode)) {
+        d.fail("ler o modo do console", ::GetLastError());
         ::CloseHandle(console_input);
         console_input = INVALID_HANDLE_VALUE;
         return;
@@ -92,7 +107,7 @@ key_terminal::key_terminal(kept_between_waits& kept) : device_(std::make_unique<
     mode &= ~ENABLE_PROCESSED_INPUT;  // Ctrl+C is a key, not an interrupt
     ::SetConsoleCtrlHandler(put_console_back, TRUE);
     if (!::SetConsoleMode(console_input, mode)) {
-        d.fail("passar o console ao modo de tecla");
+        d.fail("passar o console ao modo de tecla", ::GetLastError());
         d.take(terminal_event::put_back);  // nothing was changed
         d.give_back();
         return;
@@ -130,7 +145,7 @@ key_code key_terminal::next_key()
         INPUT_RECORD record;
         DWORD got = 0;
         if (!::ReadConsoleInputW(console_input, &record, 1, &got) || got != 1) {
-            device_->fail("ler o console");
+            device_->fail("ler o console", ::GetLastError());
             return {-1, -1};
         }
         if (record.EventType != KEY_EVENT)

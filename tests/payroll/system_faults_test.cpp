@@ -1,25 +1,29 @@
 // Each call the program makes after start-up to read, write, wait (poll,
-// ppoll), open the terminal and set its mode (the ioctls of tcsetattr)
-// fails in turn, under strace's fault injection (Debian: strace), with
-// each error that call can really return, once per occurrence up to a
-// bound; the names are amd64's system calls; and every allocation
-// it makes after start-up fails in turn, as when memory runs out. The
-// sessions: a script with no terminal at all, and a session typed at a
-// pseudo-terminal through two key waits, the first of which continues (so
-// that a wait that ends early shows), also with the terminal left
-// non-blocking.
+// ppoll), open the terminal, set its mode and ask for its foreground job
+// (the ioctls of tcsetattr and tcgetpgrp) fails in turn, under strace's
+// fault injection (Debian: strace), with each error that call can really
+// return, once per occurrence up to a bound; and every allocation it makes
+// after start-up fails in turn, as when memory runs out (the allocator's
+// own mmap is left to that). The sessions: a script with no terminal at
+// all, and a session typed at a pseudo-terminal through two key waits, the
+// first of which continues (so that a wait that ends early shows), also
+// with the terminal left non-blocking, and with the first wait stopped and
+// continued from outside, as kill -TSTP does.
 //
 // Whatever fails, the program ends, without a signal and without hanging:
-// with status 0 and the statements of a run without the fault, or with
-// another status and a message on standard error; after EINTR or EAGAIN,
-// always the former. The terminal's whole mode is given back as found, or
-// its loss is told. No terminal at all (ENXIO opening /dev/tty) is a quiet
-// end at that wait.
+// with status 0 and the statements of a run without the fault, or with the
+// status its message stands for; after EINTR or EAGAIN, always the former.
+// The terminal's whole mode is given back as found, at the end and while
+// the program is stopped, or its loss is told. No terminal at all (ENXIO
+// opening /dev/tty) is a quiet end at that wait.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
+#include <csignal>
 #include <string>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -41,23 +45,34 @@ using testing_support::pty_session;
 
 // A system call, and the errors it can really return to this program.
 struct failing_call {
-    const char* name;  // as strace names it
+    const char* name;     // as strace names it
+    const char* request;  // of an ioctl, as strace names it; else empty
     std::vector<const char*> errors;
+    bool for_good = false;  // the call and every later one of its name fail
 };
 
-const failing_call read_call{"read", {"EINTR", "EAGAIN", "EIO"}};
-const failing_call write_call{"write", {"EINTR", "EAGAIN", "EIO", "ENOSPC", "EPIPE"}};
-const failing_call poll_call{"poll", {"EINTR", "ENOMEM"}};
-const failing_call ppoll_call{"ppoll", {"EINTR", "ENOMEM"}};
-// tcsetattr's: the other ioctls only read the terminal.
-const failing_call ioctl_call{"ioctl", {"EINTR", "EIO"}};
-const failing_call open_call{"openat", {"EINTR", "EIO", "ENXIO", "EMFILE"}};
-const failing_call mmap_call{"mmap", {"ENOMEM"}};
-const failing_call every_call[] = {read_call, write_call, poll_call, ppoll_call, ioctl_call, open_call, mmap_call};
+const failing_call read_call{"read", "", {"EINTR", "EAGAIN", "EIO"}};
+const failing_call write_call{"write", "", {"EINTR", "EAGAIN", "EIO", "ENOSPC", "EPIPE"}};
+const failing_call poll_call{"poll", "", {"EINTR", "ENOMEM"}};
+const failing_call ppoll_call{"ppoll", "", {"EINTR", "ENOMEM"}};
+// tcsetattr's; and tcgetpgrp's, which fails only at a terminal that hung
+// up, where every later ioctl fails too. The other ioctls only read what
+// the terminal holds.
+const failing_call set_mode_call{"ioctl", "TCSETS", {"EINTR", "EIO"}};
+const failing_call foreground_call{"ioctl", "TIOCGPGRP", {"EIO"}, true};
+const failing_call open_call{"openat", "", {"EINTR", "EIO", "ENXIO", "EMFILE"}};
+const failing_call every_call[] = {read_call, write_call, poll_call, ppoll_call, set_mode_call, foreground_call, open_call};
+
+std::string name_of(const failing_call& c)
+{
+    return *c.request ? std::string(c.name) + "_" + c.request : c.name;
+}
 
 // At most this many occurrences of one call fail, each in a run of its
 // own: more than any of the sessions makes of any call.
 constexpr std::size_t most_occurrences = 64;
+
+enum class session { scripted, typed, typed_nonblocking, typed_stopped };
 
 // What the sessions type or give. The typed one ends the first entry at
 // once, continues with 1 at the first key wait, enters Joao, and ends with
@@ -65,12 +80,19 @@ constexpr std::size_t most_occurrences = 64;
 const std::string script = "7\nJoao\n1000 10 5 2 3 50\n-1\n";
 struct keystroke {
     bool at_the_key_wait;  // else at a prompt
-    std::string bytes;
+    std::string bytes;     // none: the wait is stopped and continued instead
 };
 const std::vector<keystroke> typed_keys = {
     {false, "-1\r"}, {true, "1"},  {false, "7\r"}, {false, "Joao\r"}, {false, "1000 10 5 2 3 50\r"},
     {false, "-1\r"}, {true, "\r"},
 };
+std::vector<keystroke> keys_of(session kind)
+{
+    std::vector<keystroke> keys = typed_keys;
+    if (kind == session::typed_stopped)
+        keys.insert(keys.begin() + 1, keystroke{true, ""});
+    return keys;
+}
 // More than a session that diverges after a fault asks for before it ends.
 constexpr std::size_t most_keystrokes = 16;
 // A run under strace on a loaded machine: a hang, not a slow run.
@@ -81,8 +103,6 @@ constexpr int most_ms = 60000;
 // key reports on and off.
 const testing_support::fake_terminal kitty_at_once{
     {{"\x1b[c", "\x1b[?0u\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?62;c"}}};
-
-enum class session { scripted, typed, typed_nonblocking };
 
 struct session_case {
     const char* name;
@@ -95,12 +115,19 @@ void PrintTo(const session_case& c, std::ostream* os)
     *os << c.name;
 }
 
-// A terminal left non-blocking is waited for with poll.
+// A terminal left non-blocking is waited for with poll, where there is
+// one (amd64's system calls; others have ppoll alone).
 const session_case sessions[] = {
     {"scripted", session::scripted, {read_call, write_call, open_call}},
-    {"typed", session::typed, {read_call, write_call, ppoll_call, ioctl_call, open_call}},
+    {"typed", session::typed, {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call}},
     {"typed_nonblocking", session::typed_nonblocking,
-     {read_call, write_call, poll_call, ppoll_call, ioctl_call, open_call}},
+     {read_call, write_call,
+#ifdef SYS_poll
+      poll_call,
+#endif
+      ppoll_call, set_mode_call, foreground_call, open_call}},
+    {"typed_stopped", session::typed_stopped,
+     {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call}},
 };
 
 // How a run ended.
@@ -110,6 +137,8 @@ struct run_outcome {
     std::string statements;
     std::string err;
     bool mode_as_found = true;  // the terminal's whole mode, where there is one
+    bool mode_as_found_when_stopped = true;
+    int stops = 0;
     std::string shown;          // the screen, or standard output
 };
 
@@ -133,13 +162,15 @@ std::string statements_in(std::string text)
 // waits for it: a line at a prompt, a key at a key wait. A session that
 // took another way after a fault gets what it waits for: the next line or
 // key, or Ctrl+D at a prompt and Enter at a key wait once they run out.
-// False when the program neither ends nor waits within the time, or asks
-// for more than any session needs.
-bool type_as_an_operator(pty_session& tty, pid_t program)
+// A stop is sent as kill -TSTP sends it, and the terminal's mode read while
+// the program is stopped, before it is continued. False when the program
+// neither ends nor waits (or stops) within the time, or asks for more than
+// any session needs.
+bool type_as_an_operator(pty_session& tty, pid_t program, session kind, run_outcome& got)
 {
-    std::vector<keystroke> left = typed_keys;
+    std::vector<keystroke> left = keys_of(kind);
     std::size_t typed = 0;
-    std::optional<int> typed_for;
+    int typed_for = -1;  // the descriptor of the wait typed for last
     long reads_then = -1;
     return testing_support::poll_until(
         [&] {
@@ -150,20 +181,48 @@ bool type_as_an_operator(pty_session& tty, pid_t program)
             long reads = testing_support::reads_made(program);
             std::optional<int> awaited = testing_support::awaited_input(program);
             if (!awaited || reads != testing_support::reads_made(program) ||
-                (awaited == typed_for && reads == reads_then))
+                (*awaited == typed_for && reads == reads_then))
                 return false;
             if (++typed > most_keystrokes)
                 return true;
             bool key_wait = *awaited != 0;
             auto next = std::find_if(left.begin(), left.end(),
                                      [&](const keystroke& k) { return k.at_the_key_wait == key_wait; });
+            if (next != left.end() && next->bytes.empty()) {
+                left.erase(left.begin(), next + 1);
+                ::kill(program, SIGTSTP);
+                if (!testing_support::poll_until(
+                        [&] {
+                            return testing_support::stopped_raising_a_signal(program) ||
+                                   testing_support::has_ended(program);
+                        },
+                        most_ms, 1))
+                    return true;
+                got.stops++;
+                got.mode_as_found_when_stopped = testing_support::same_mode(tty.initial_mode(), tty.mode());
+                // Until it waits again: a continue that comes while strace
+                // still holds the stop signal, before the stop itself, is
+                // lost, and the stop then needs another.
+                if (!testing_support::poll_until(
+                        [&] {
+                            if (testing_support::has_ended(program) || testing_support::awaited_input(program))
+                                return true;
+                            ::kill(program, SIGCONT);
+                            return false;
+                        },
+                        most_ms, 1))
+                    return true;
+                // Back in the wait once it waits again, with no read made.
+                typed_for = -1;
+                return false;
+            }
             if (next == left.end()) {
                 tty.type(key_wait ? "\r" : "\x04");
             } else {
                 tty.type(next->bytes);
                 left.erase(left.begin(), next + 1);
             }
-            typed_for = awaited;
+            typed_for = *awaited;
             reads_then = reads;
             return false;
         },
@@ -212,7 +271,7 @@ run_outcome run_session(session kind, std::vector<std::string> tool, bool runs_t
                                  },
                                  most_ms, 1))
         return got;
-    if (!type_as_an_operator(tty, program)) {
+    if (!type_as_an_operator(tty, program, kind, got)) {
         got.shown = tty.screen();
         return got;
     }
@@ -281,30 +340,72 @@ std::vector<std::string> descriptors_of_the_program(const std::vector<traced_cal
     return descriptors;
 }
 
+// A call of the program's that `call` stands for: on one of the program's
+// descriptors, and of the ioctls, those of its request alone.
+bool is_one_of(const traced_call& made, const failing_call& call, const std::vector<std::string>& descriptors)
+{
+    if (made.name != call.name)
+        return false;
+    if (*call.request && made.line.find(std::string(" ") + call.request + ",") == std::string::npos)
+        return false;
+    std::string fd = made.first.starts_with("[{fd=") ? made.first.substr(5) : made.first;
+    bool on_a_descriptor = made.name == "read" || made.name == "write" || made.name == "ioctl" ||
+                           made.name == "poll" || made.name == "ppoll";
+    return !on_a_descriptor || std::find(descriptors.begin(), descriptors.end(), fd) != descriptors.end();
+}
+
 // The occurrences of `call` after start-up to fail, as strace counts its
-// invocations (from 1, start-up included): on the program's descriptors,
-// and of the ioctls, tcsetattr's alone.
-std::vector<std::size_t> occurrences_to_fail(const std::vector<traced_call>& calls, const std::string& call)
+// invocations (from 1, start-up included, every request of an ioctl).
+std::vector<std::size_t> occurrences_to_fail(const std::vector<traced_call>& calls, const failing_call& call)
 {
     const std::size_t from = start_up_end(calls);
     const std::vector<std::string> descriptors = descriptors_of_the_program(calls);
-    auto programs = [&](const traced_call& c) {
-        std::string fd = c.first.starts_with("[{fd=") ? c.first.substr(5) : c.first;
-        bool on_a_descriptor = c.name == "read" || c.name == "write" || c.name == "ioctl" || c.name == "poll" ||
-                               c.name == "ppoll";
-        return !on_a_descriptor || std::find(descriptors.begin(), descriptors.end(), fd) != descriptors.end();
-    };
     std::vector<std::size_t> found;
     std::size_t invocation = 0;
     for (std::size_t k = 0; k < calls.size(); k++) {
-        if (calls[k].name != call)
+        if (calls[k].name != call.name)
             continue;
         invocation++;
-        bool failable = programs(calls[k]) && (call != "ioctl" || calls[k].line.find("TCSETS") != std::string::npos);
-        if (k >= from && failable && found.size() < most_occurrences)
+        if (k >= from && is_one_of(calls[k], call, descriptors) && found.size() < most_occurrences)
             found.push_back(invocation);
     }
     return found;
+}
+
+// The call strace made fail in a run, as it traced it.
+std::optional<traced_call> injected_in(const std::string& trace)
+{
+    for (const traced_call& c : calls_in(trace))
+        if (c.line.ends_with("(INJECTED)"))
+            return c;
+    return std::nullopt;
+}
+
+// The exit status the messages of a run stand for: standard output or
+// memory (the program ends there), else the terminal, else standard input,
+// else 1 for an answer lost (an employee dropped); -1 for a message that is
+// not the program's.
+int status_for(const std::string& err)
+{
+    std::istringstream lines(err);
+    int status = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("payroll: "))
+            return -1;
+        if (!line.starts_with("payroll: nao foi possivel "))
+            status = std::max(status, 1);
+        else if (line.find(" escrever a saida: ") != std::string::npos)
+            return 2;
+        else if (line.find(" reservar memoria: ") != std::string::npos)
+            return 5;
+        else if (line.find(" terminal") != std::string::npos)
+            status = 4;
+        else if (line.find(" ler a entrada: ") != std::string::npos && status != 4)
+            status = 3;
+        else
+            return -1;
+    }
+    return status;
 }
 
 bool strace_is_there()
@@ -319,7 +420,7 @@ struct fault_case {
 
 void PrintTo(const fault_case& c, std::ostream* os)
 {
-    *os << c.in->name << " " << c.call.name;
+    *os << c.in->name << " " << name_of(c.call);
 }
 
 std::vector<fault_case> fault_cases()
@@ -345,31 +446,42 @@ TEST_P(system_call, that_fails_ends_the_program_by_the_rules)
     ASSERT_EQ("", clean.err);
     ASSERT_TRUE(clean.mode_as_found);
     ASSERT_NE("", clean.statements);
+    ASSERT_EQ(c.in->kind == session::typed_stopped ? 1 : 0, clean.stops);
+    ASSERT_TRUE(clean.mode_as_found_when_stopped);
     const std::vector<traced_call> calls = calls_in(file_text(trace));
+    const std::vector<std::string> descriptors = descriptors_of_the_program(calls);
 
     // Every call of the list that the session makes is failed in it.
     for (const failing_call& made : every_call) {
-        if (occurrences_to_fail(calls, made.name).empty())
+        if (occurrences_to_fail(calls, made).empty())
             continue;
-#if defined(__SANITIZE_ADDRESS__)
-        if (std::string(made.name) == "mmap")
-            continue;  // the sanitizer's allocator maps memory, not the program
-#endif
         EXPECT_TRUE(std::any_of(c.in->calls.begin(), c.in->calls.end(),
-                                [&](const failing_call& f) { return std::string(f.name) == made.name; }))
-            << made.name << " is made after start-up but not failed";
+                                [&](const failing_call& f) { return name_of(f) == name_of(made); }))
+            << name_of(made) << " is made after start-up but not failed";
     }
 
-    const std::vector<std::size_t> occurrences = occurrences_to_fail(calls, c.call.name);
-    ASSERT_FALSE(occurrences.empty()) << c.call.name << " is not made after start-up";
+    const std::vector<std::size_t> occurrences = occurrences_to_fail(calls, c.call);
+    ASSERT_FALSE(occurrences.empty()) << name_of(c.call) << " is not made after start-up";
+    const std::string faulted_trace = directory / "faulted";
     for (std::size_t when : occurrences) {
         for (const char* error : c.call.errors) {
-            const std::string inject = std::string(c.call.name) + ":error=" + error + ":when=" + std::to_string(when);
+            const std::string inject = std::string(c.call.name) + ":error=" + error + ":when=" + std::to_string(when) +
+                                       (c.call.for_good ? "+" : "");
             SCOPED_TRACE(inject);
-            run_outcome got = run_session(c.in->kind,
-                                          {"strace", "-f", "-qqq", "-o", "/dev/null", "-e",
-                                           std::string("trace=") + c.call.name, "-e", "inject=" + inject},
-                                          false);
+            // The invocation counted in the run without the fault is the
+            // same call in a run with it, unless the terminal gave its
+            // bytes in other pieces on the way: then it is run again.
+            run_outcome got;
+            std::optional<traced_call> injected;
+            for (int attempt = 0; attempt < 3 && !(injected && is_one_of(*injected, c.call, descriptors)); attempt++) {
+                got = run_session(c.in->kind,
+                                  {"strace", "-f", "-qqq", "-o", faulted_trace, "-e",
+                                   std::string("trace=") + c.call.name, "-e", "inject=" + inject},
+                                  false);
+                injected = injected_in(file_text(faulted_trace));
+            }
+            ASSERT_TRUE(injected && is_one_of(*injected, c.call, descriptors))
+                << "the fault fell on another call: " << (injected ? injected->line : "none");
             ASSERT_TRUE(got.ended) << "hangs, or asks for more than a session needs: " << got.shown;
             ASSERT_LT(got.status, 128) << "ended by a signal";
             const std::string name = error;
@@ -386,17 +498,18 @@ TEST_P(system_call, that_fails_ends_the_program_by_the_rules)
                     EXPECT_EQ(clean.statements, got.statements);
                 }
             } else {
-                EXPECT_TRUE(got.err.starts_with("payroll: nao foi possivel ")) << got.err;
+                EXPECT_EQ(status_for(got.err), got.status) << got.err;
             }
             bool loss_told = got.err.find("devolver o terminal ao modo em que estava") != std::string::npos &&
                              got.err.find("stty sane") != std::string::npos;
             EXPECT_TRUE(got.mode_as_found || loss_told) << got.err;
+            EXPECT_TRUE(got.mode_as_found_when_stopped || loss_told) << got.err;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(sessions, system_call, ::testing::ValuesIn(fault_cases()), [](const auto& info) {
-    return std::string(info.param.in->name) + "_" + info.param.call.name;
+    return std::string(info.param.in->name) + "_" + name_of(info.param.call);
 });
 
 // The allocations a session makes after start-up, each failed in turn:

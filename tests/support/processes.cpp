@@ -91,6 +91,17 @@ bool has_ended(pid_t pid)
     return !read_stat(pid, state, parent) || state == 'Z' || state == 'X';
 }
 
+bool stopped_raising_a_signal(pid_t pid)
+{
+    char state = 0;
+    pid_t parent = 0;
+    if (!read_stat(pid, state, parent) || (state != 'T' && state != 't'))
+        return false;
+    std::ifstream call(proc(pid, "syscall"));
+    long number = -1;
+    return call >> number && (number == SYS_tgkill || number == SYS_tkill || number == SYS_kill);
+}
+
 pid_t child_running(pid_t pid, const std::string& program)
 {
     std::error_code unknown;

@@ -18,6 +18,11 @@ long reads_made(pid_t pid);
 // The process has ended (a zombie not yet reaped included), or never was.
 bool has_ended(pid_t pid);
 
+// The process is stopped (by a stop signal, or held by a tracer) in a
+// system call that sends a signal: where a handler stops the process by
+// raising the stop signal again, once its own work is done.
+bool stopped_raising_a_signal(pid_t pid);
+
 // The child of process `pid` that runs `program` (a path), or -1: the
 // program a tool such as strace started, among the probes it may start
 // first.
