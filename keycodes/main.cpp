@@ -38,7 +38,6 @@ const char* described(terminal::key_reports reports)
 
 int main(int argc, char** argv)
 try {
-    terminal::program_name = about.name;
     if (int status = terminal::answer_command_line(argc, argv, about); status >= 0)
         return status;
     auto [reports, name] = terminal::describe_terminal();

@@ -8,6 +8,7 @@ namespace terminal {
 
 int answer_command_line(int argc, char** argv, const program_text& text)
 {
+    program_name = text.name;
     if (argc < 2)
         return -1;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {

@@ -11,7 +11,8 @@ struct program_text {
 
 // The programs take no arguments: --help and --version are answered on
 // standard output, any other argument is refused on standard error with a
-// word on how to give a script instead. Returns the exit status when the
+// word on how to give a script instead. From here on every message on
+// standard error is the program's, under text.name. Returns the exit status when the
 // program is to end here (0 answered, 2 refused), or -1 when it is to run.
 int answer_command_line(int argc, char** argv, const program_text& text);
 

@@ -10,7 +10,7 @@ reply read_line(line_source& source, char* field, std::size_t capacity)
     source.begin_answer();
     long rest_line = source.line_number(lines);
     if (!source.set_aside_rest_of_line())
-        return refuse(source, rest_line, rest_of_line_too_long);
+        return refuse(source, rest_line, rest_of_line_too_long, line_source::set_aside_capacity);
     if (source.peek(lines) == end_of_input)
         return reply::ended;
     long line = source.line_number(lines);
@@ -30,7 +30,7 @@ reply read_line(line_source& source, char* field, std::size_t capacity)
     if (zero_byte)
         return refuse(source, line, name_with_zero_byte);
     if (length + 1 > capacity)
-        return refuse(source, line, name_too_long);
+        return refuse(source, line, name_too_long, capacity - 1);
     field[length] = '\0';
     return reply::accepted;
 }

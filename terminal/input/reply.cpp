@@ -7,15 +7,18 @@
 
 namespace terminal {
 
-reply refuse(line_source& source, long line, const refusal& why)
+reply refuse(line_source& source, long line, const refusal& why, std::size_t bound)
 {
+    char said[160];
     if (source.interactive()) {
         source.discard();
-        tell_operator(why.advice);
+        std::snprintf(said, sizeof said, why.advice, bound);
+        tell_operator(said);
         return reply::retry;
     }
-    char text[160];
-    std::snprintf(text, sizeof text, "payroll: linha %ld: %s; a entrada termina aqui.", line, why.problem);
+    std::snprintf(said, sizeof said, why.problem, bound);
+    char text[256];
+    std::snprintf(text, sizeof text, "%s: linha %ld: %s; a entrada termina aqui.", program_name, line, said);
     tell_operator(text);
     source.end();
     return reply::refused;

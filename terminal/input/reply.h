@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace terminal {
 
 class line_source;
@@ -13,7 +15,8 @@ enum class reply {
 };
 
 // Why an answer was refused: what went wrong, for a script's log, and what to
-// type instead, for an operator at the terminal.
+// type instead, for an operator at the terminal. A refusal for a limit
+// writes it as %zu, in either text, from the bound its reader was given.
 struct refusal {
     const char* problem;
     const char* advice;
@@ -36,16 +39,17 @@ inline constexpr refusal octal_digit{
 inline constexpr refusal name_with_zero_byte{
     "nome com um byte zero (NUL)", "Nome invalido: o nome nao pode conter um byte zero (Ctrl+@)."};
 inline constexpr refusal rest_of_line_too_long{
-    "mais de 65536 bytes depois do numero na mesma linha",
+    "mais de %zu bytes depois do numero na mesma linha",
     "Linha longa demais: digite menos numeros por linha."};
 inline constexpr refusal name_too_long{
-    "nome com mais de 24 bytes (uma letra acentuada ocupa dois)",
-    "Nome longo demais: digite no maximo 24 bytes (uma letra acentuada ocupa dois)."};
+    "nome com mais de %zu bytes (uma letra acentuada ocupa dois)",
+    "Nome longo demais: digite no maximo %zu bytes (uma letra acentuada ocupa dois)."};
 
 // Tells the operator about a refused answer found on input line `line`. At a
 // terminal the operator can simply type again, and whatever was typed after
 // the answer was meant for later prompts and goes; in a script every later
-// answer would land in the wrong field, so the input ends here.
-reply refuse(line_source& source, long line, const refusal& why);
+// answer would land in the wrong field, so the input ends here. `bound` is
+// the limit a refusal for one names.
+reply refuse(line_source& source, long line, const refusal& why, std::size_t bound = 0);
 
 }  // namespace terminal

@@ -12,7 +12,7 @@
 namespace terminal {
 
 output cout;
-const char* program_name = "payroll";
+const char* program_name = "";
 
 namespace {
 

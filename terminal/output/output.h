@@ -60,8 +60,8 @@ inline constexpr int standard_error = 2;
 // written so far, so the two appear in the order they happened.
 void tell_operator(const char* text);
 
-// The name each message on standard error begins with: payroll, unless the
-// program's main names another.
+// The name each message on standard error begins with, the running
+// program's: answer_command_line takes it from the program's own text.
 extern const char* program_name;
 
 // Something the program could not do, told on standard error as one line:

@@ -23,6 +23,7 @@
 #include "support/written_input.h"
 #include "terminal/input/line_reader.h"
 #include "terminal/input/number_reader.h"
+#include "terminal/output/output.h"
 
 using terminal::reply;
 using testing_support::written_input;
@@ -138,10 +139,23 @@ private:
     int saved_;
 };
 
-// A read error is no end of the input: it is told, naming the error, once,
-// and the input stays ended.
+// The name the running program gave, for the messages of one test.
+class named_program {
+public:
+    explicit named_program(const char* name) : before_(terminal::program_name) { terminal::program_name = name; }
+    ~named_program() { terminal::program_name = before_; }
+    named_program(const named_program&) = delete;
+    named_program& operator=(const named_program&) = delete;
+
+private:
+    const char* before_;
+};
+
+// A read error is no end of the input: it is told, under the running
+// program's name, naming the error, once, and the input stays ended.
 TEST(line_source, a_read_error_ends_the_input_and_is_told)
 {
+    named_program reading("leitor");
     int directory = ::open("/", O_RDONLY);
     // Far above the descriptors the test opens meanwhile.
     int closed = ::dup2(STDIN_FILENO, 900);
@@ -163,7 +177,7 @@ TEST(line_source, a_read_error_ends_the_input_and_is_told)
         EXPECT_EQ(reply::ended, terminal::read_line(source, name, sizeof name));
         EXPECT_TRUE(source.failed());
         EXPECT_STREQ("before", name);
-        EXPECT_EQ(std::string("payroll: nao foi possivel ler a entrada: ") + std::strerror(input.error) +
+        EXPECT_EQ(std::string("leitor: nao foi possivel ler a entrada: ") + std::strerror(input.error) +
                       "; a entrada termina aqui.\n",
                   err.text());
     }
@@ -174,6 +188,23 @@ TEST(line_source, a_read_error_ends_the_input_and_is_told)
     int code = 0;
     EXPECT_EQ(reply::ended, terminal::number_reader(source).read(code));
     EXPECT_FALSE(source.failed()) << "the end of a pipe is no error";
+}
+
+// A refusal in a script names the limit its reader was given, the field's
+// for a name, under the running program's name.
+TEST(read_line, names_the_limit_of_its_field_when_it_refuses)
+{
+    named_program reading("leitor");
+    for (std::size_t capacity : {9u, 25u}) {
+        standard_error_capture err;
+        testing_support::piped_input pipe(std::string(capacity, 'x') + "\n");
+        terminal::line_source source(pipe.fd());
+        std::vector<char> field(capacity);
+        EXPECT_EQ(reply::refused, terminal::read_line(source, field.data(), capacity));
+        EXPECT_EQ("leitor: linha 1: nome com mais de " + std::to_string(capacity - 1) +
+                      " bytes (uma letra acentuada ocupa dois); a entrada termina aqui.\n",
+                  err.text());
+    }
 }
 
 // A byte order mark at the very start is skipped, also when it comes in
