@@ -62,4 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
         command_case{"keycodes_with_an_argument", {keycodes_program(), "x"}, 2, "", "keycodes: nao aceita argumentos; le as teclas do terminal."}),
     [](const auto& info) { return std::string(info.param.why); });
 
+// Each program tells its own failures under its own name.
+TEST(output_that_fails, is_told_under_the_programs_own_name)
+{
+    for (const auto& [program, name] : {std::pair{payroll_program(), "payroll"}, std::pair{keycodes_program(), "keycodes"}}) {
+        outcome got = run(program, "", "/dev/full");
+        ASSERT_FALSE(got.timed_out);
+        EXPECT_EQ(2, got.status) << name;
+        EXPECT_EQ(std::string(name) + ": nao foi possivel escrever a saida: No space left on device\n", got.err);
+    }
+}
+
 }  // namespace
