@@ -132,7 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     terminal::held_bytes bytes;
     bytes.expect_line_mode(line_mode);
-    setup.kitty_protocol = terminal::ask_for_key_reports(tty, bytes, setup).reports == terminal::key_reports::kitty;
+    setup.forms.set(terminal::form_group::plain_mode,
+                    terminal::ask_for_key_reports(tty, bytes, setup).reports != terminal::key_reports::kitty);
     terminal::key_code code = terminal::wait_for_key(tty, bytes, setup);
     std::size_t key_end = tty.sent().size() - bytes.size();
     if (code.first < 0 && code.first != -1)

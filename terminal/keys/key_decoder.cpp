@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <string_view>
 
 #include "terminal/bytes.h"
 
@@ -59,8 +58,7 @@ constexpr character_key character_keys[] = {
 // Enter and Ctrl+M 13, Ctrl+J and Ctrl+Enter 10, Escape and Ctrl+[ 27).
 // Not so for 0, which is Ctrl+Space here rather than the rarer Ctrl+2, and
 // for 31, which xterm, kitty, st and mlterm send for Ctrl+/ and Ctrl+7 (no
-// code: passed over) and only urxvt for Ctrl+- as well; the Linux console
-// sends it for Ctrl+- and Ctrl+7 but not for Ctrl+/, so there it is Ctrl+-.
+// code: passed over) and only urxvt for Ctrl+- as well.
 struct control_key {
     unsigned char byte;
     key which;
@@ -101,19 +99,6 @@ constexpr final_key ss3_finals[] = {
     {'v', keypad_6, 0}, {'w', keypad_7, 0}, {'x', keypad_8, 0}, {'y', keypad_9, 0},
 };
 
-// Whole CSI sequences, parameters and final byte, that some terminals send
-// for a key outside the usual forms: st's editing keys.
-struct whole_sequence {
-    const char* sequence;  // after ESC [
-    key which;
-    unsigned modifiers;
-};
-
-constexpr whole_sequence whole_sequences[] = {
-    {"4h", insert, 0},      {"L", insert, ctrl},      {"P", delete_key, 0},
-    {"M", delete_key, ctrl}, {"2J", home, shift},
-};
-
 // The number of CSI n ~ sequences.
 struct tilde_key {
     int number;
@@ -132,7 +117,7 @@ constexpr tilde_key tilde_keys[] = {
     {31, f5, shift}, {32, f6, shift}, {33, f7, shift}, {34, f8, shift},
 };
 
-decoded decode_character(unsigned char byte, const decoder_setup& setup)
+decoded decode_character(unsigned char byte, unsigned char erase)
 {
     if (byte >= 'a' && byte <= 'z')
         return press(1, static_cast<key>(byte - 'a'));
@@ -142,9 +127,7 @@ decoded decode_character(unsigned char byte, const decoder_setup& setup)
     // Ctrl+H is what terminals send for Ctrl+Backspace (xterm, VTE, kitty),
     // likelier here than Ctrl+H itself.
     if (byte == 0x7f || byte == 0x08)
-        return press(1, backspace, byte == setup.erase ? 0u : unsigned{ctrl});
-    if (byte == 0x1f && setup.linux_console)
-        return press(1, minus, ctrl);
+        return press(1, backspace, byte == erase ? 0u : unsigned{ctrl});
     if (const control_key* c = find_entry(control_keys, &control_key::byte, byte))
         return press(1, c->which, c->modifiers);
     if (byte >= 0x01 && byte <= 0x1a)
@@ -272,7 +255,7 @@ decoded decode_coded_key(std::size_t length, int code, int modifier_parameter, i
     if (const coded_key* c = find_entry(coded_keys, &coded_key::code, code))
         return press(length, c->which, modifiers);
     if (code >= 0x20 && code < 0x7f) {
-        decoded character = decode_character(static_cast<unsigned char>(code), {0});
+        decoded character = decode_character(static_cast<unsigned char>(code), 0);
         if (character.kind == decoded::press)
             return press(length, character.key.which, character.key.modifiers | modifiers, caps_lock);
     }
@@ -296,41 +279,36 @@ decoded decode_ss3(std::span<const unsigned char> bytes)
     return skip(end + 1);
 }
 
-decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& setup)
+bool is_final_byte(unsigned char byte)
 {
-    // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
-    if (bytes.size() >= 3 && bytes[2] == '[') {
-        if (bytes.size() == 3)
-            return need_more();
-        if (bytes[3] >= 'A' && bytes[3] <= 'E')
-            return press(4, static_cast<key>(static_cast<int>(f1) + (bytes[3] - 'A')));
-        return skip(bytes[3] >= 0x40 && bytes[3] <= 0x7e ? 4 : 3);
-    }
-    // Terminology's Alt with F1 to F4: xterm's older ESC O 3 P with a stray
-    // [ before the O. Anything else after ESC [ O is the report of a lost
-    // focus, and what follows it is read on its own.
-    if (bytes.size() >= 4 && bytes[2] == 'O' && bytes[3] == '3') {
-        decoded old_form = decode_ss3(bytes.subspan(1));
-        if (old_form.kind == decoded::need_more)
-            return old_form;
-        if (old_form.kind == decoded::press && old_form.key.which >= f1 && old_form.key.which <= f4) {
-            old_form.length += 1;
-            return old_form;
-        }
-        return skip(3);
-    }
+    return byte >= 0x40 && byte <= 0x7e;
+}
 
+// A second [ takes one byte more, the final; what it is, the terminal
+// forms say.
+decoded decode_csi_bracket(std::span<const unsigned char> bytes)
+{
+    if (bytes.size() == 3)
+        return need_more();
+    return skip(is_final_byte(bytes[3]) ? 4 : 3);
+}
+
+// Parameters, intermediate bytes and the final byte; a suffix of a CSI n ~
+// key ends it where an intermediate byte could not.
+decoded decode_csi(std::span<const unsigned char> bytes)
+{
+    if (bytes.size() >= 3 && bytes[2] == '[')
+        return decode_csi_bracket(bytes);
     std::size_t end = 2;
     while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3f)
         end++;
-    // rxvt ends its Shift sequences with $, which is otherwise no final byte.
-    if (end < bytes.size() && bytes[end] != '$')
+    if (end < bytes.size() && !suffix_modifiers(bytes[end]))
         while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2f)
             end++;
     if (end == bytes.size())
         return end >= longest_sequence ? skip(end) : need_more();
     unsigned char final = bytes[end];
-    if (final != '$' && (final < 0x40 || final > 0x7e))
+    if (!suffix_modifiers(final) && !is_final_byte(final))
         return skip(end);  // not a sequence after all: drop what was read of it
     std::size_t length = end + 1;
 
@@ -345,25 +323,31 @@ decoded decode_csi(std::span<const unsigned char> bytes, const decoder_setup& se
     }
     if (final == '~' && p[0] == 27 && p.count == 3)
         return decode_coded_key(length, p[2], p[1], 0);
-    std::string_view sequence = text_of(bytes.subspan(2, length - 2));
-    if (sequence == "P" && setup.linux_console)
-        return skip(length);  // Pause
-    for (const whole_sequence& w : whole_sequences)
-        if (sequence == w.sequence && !setup.kitty_protocol)
-            return press(length, w.which, w.modifiers);
     unsigned modifiers = xterm_modifiers(p[1]);
-
-    if (final == '~' || final == '$' || final == '^' || final == '@') {
+    if (std::optional<unsigned> suffix = suffix_modifiers(final)) {
         const tilde_key* t = find_entry(tilde_keys, &tilde_key::number, p[0]);
-        if (!t)
-            return skip(length);
-        // rxvt's suffixes: $ Shift, ^ Ctrl, @ Ctrl and Shift.
-        unsigned suffix = final == '$' ? shift : final == '^' ? ctrl : final == '@' ? (ctrl | shift) : 0u;
-        return press(length, t->which, t->modifiers | modifiers | suffix);
+        return t ? press(length, t->which, t->modifiers | modifiers | *suffix) : skip(length);
     }
     if (const final_key* f = find_entry(csi_finals, &final_key::final, final))
         return press(length, f->which, f->modifiers | modifiers);
     return skip(length);
+}
+
+// What the grammar read, unless the bytes begin with a terminal form of
+// the groups read: the form's meaning then, or more awaited for the rest
+// of a form that is longer than what was read (ESC [ O, a lost focus, is
+// the start of ESC [ O 3 P).
+decoded with_terminal_forms(std::span<const unsigned char> bytes, decoded read, const form_groups& groups)
+{
+    if (read.kind == decoded::need_more)
+        return read;
+    if (const terminal_form* f = form_beginning(bytes, groups)) {
+        std::size_t length = f->bytes.size();
+        return f->press ? press(length, f->press->which, f->press->modifiers) : skip(length);
+    }
+    if (bytes.size() > read.length && begins_a_form(bytes, groups))
+        return need_more();
+    return read;
 }
 
 // The bytes begin as every answer does and no key does: ESC [ ?, ESC [ >
@@ -454,7 +438,8 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
             return *a;
     }
     if (bytes[1] == '[' || bytes[1] == 'O') {
-        decoded sequence = bytes[1] == '[' ? decode_csi(bytes, setup) : decode_ss3(bytes);
+        decoded read = bytes[1] == '[' ? decode_csi(bytes) : decode_ss3(bytes);
+        decoded sequence = with_terminal_forms(bytes, read, setup.forms);
         // A sequence cut short by the terminal's silence was Alt with [ or O.
         if (sequence.kind != decoded::need_more || more_may_come)
             return sequence;
@@ -495,7 +480,7 @@ decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const d
         return decode_escape(bytes, more_may_come, setup);
     if (bytes[0] >= 0x80)
         return decode_utf8(bytes, more_may_come);
-    return decode_character(bytes[0], setup);
+    return with_terminal_forms(bytes, decode_character(bytes[0], setup.erase), setup.forms);
 }
 
 std::string text_typed_by(std::span<const unsigned char> bytes, const decoder_setup& setup)

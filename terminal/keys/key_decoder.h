@@ -5,6 +5,7 @@
 #include <string>
 
 #include "terminal/keys/key_table.h"
+#include "terminal/keys/terminal_forms.h"
 
 namespace terminal {
 
@@ -44,13 +45,10 @@ struct decoded {
 // What the decoder must know of the terminal.
 struct decoder_setup {
     unsigned char erase;  // the byte the Backspace key sends (the terminal's erase character)
-    // The kitty keyboard protocol is on: CSI P is F1 there, and Delete in
-    // st, which sends it in its plain mode.
-    bool kitty_protocol = false;
-    // The terminal is the Linux console, the kernel's virtual terminal,
-    // whose own keys differ: CSI P is Pause there (no key of the table),
-    // and 31 is Ctrl+-, which sends it there while Ctrl+/ does not.
-    bool linux_console = false;
+    // The forms of the terminal's own that are read, as the caller found
+    // the terminal: the Linux console by its device, the kitty protocol by
+    // the terminal's answers.
+    form_groups forms = usual_forms;
 };
 
 // The one grammar of what a terminal sends, keys and answers alike: the

@@ -404,7 +404,7 @@ struct key_terminal::device final : terminal_port {
         // (Linux only, which alone has the virtual consoles).
         unsigned int device_number = 0;
         if (::ioctl(tty.fd(), TIOCGDEV, &device_number) == 0)
-            setup.linux_console = is_linux_console(major(device_number), minor(device_number));
+            setup.forms.set(form_group::linux_console, is_linux_console(major(device_number), minor(device_number)));
 #endif
     }
 
@@ -462,7 +462,7 @@ struct key_terminal::device final : terminal_port {
         std::memcpy(saved.reports_off, off.data(), size);
         saved.reports_off[size] = '\0';
         reports = key_reports_switch::on;
-        setup.kitty_protocol = found_reports.reports == key_reports::kitty;
+        setup.forms.set(form_group::plain_mode, found_reports.reports != key_reports::kitty);
         write_reports_on();
     }
 

@@ -249,7 +249,9 @@ TEST(decoder, takes_csi_p_for_f1_with_the_kitty_protocol_and_for_delete_as_st_se
 {
     const std::string csi_p = "\x1b[P";
     for (bool kitty : {true, false}) {
-        decoded got = decode(terminal::bytes_of(csi_p), true, {del, kitty});
+        terminal::decoder_setup setup{del};
+        setup.forms.set(terminal::form_group::plain_mode, !kitty);
+        decoded got = decode(terminal::bytes_of(csi_p), true, setup);
         ASSERT_EQ(decoded::press, got.kind);
         EXPECT_EQ(kitty ? terminal::key::f1 : terminal::key::delete_key, got.key.which) << kitty;
     }
@@ -260,7 +262,8 @@ TEST(decoder, takes_csi_p_for_f1_with_the_kitty_protocol_and_for_delete_as_st_se
 // Ctrl+/ or Ctrl+7, passed over.
 TEST(decoder, reads_the_linux_console_as_itself)
 {
-    terminal::decoder_setup console{del, false, true};
+    terminal::decoder_setup console{del};
+    console.forms.set(terminal::form_group::linux_console, true);
     auto codes_on = [](const std::string& bytes, const terminal::decoder_setup& setup) {
         decoded got = decode(terminal::bytes_of(bytes + "x"), true, setup);
         if (got.kind != decoded::press)

@@ -23,6 +23,7 @@
 #include "terminal/bytes.h"
 #include "terminal/keys/key_table.h"
 #include "terminal/keys/held_bytes.h"
+#include "terminal/keys/terminal_forms.h"
 #include "terminal/keys/wait_loop.h"
 
 namespace {
@@ -175,8 +176,9 @@ TEST_P(recorded, keys_give_the_codes_of_the_table)
         ASSERT_EQ(GetParam().parent_path().filename().string(), reports_of(GetParam())) << "recorded with other reports";
     }
     // The Linux console is known by its device, and read as itself.
-    terminal::decoder_setup setup{0x7f, reports_of(GetParam()) == "kitty_protocol",
-                                  GetParam().stem() == "linux-console"};
+    terminal::decoder_setup setup{0x7f};
+    setup.forms.set(terminal::form_group::plain_mode, reports_of(GetParam()) != "kitty_protocol");
+    setup.forms.set(terminal::form_group::linux_console, GetParam().stem() == "linux-console");
     std::map<std::string, std::set<std::string>> codes_of_bytes;  // what the keys sending them should give
     for (const recorded_key& k : keys) {
         ASSERT_TRUE(expected.count(k.keys)) << k.keys << " is no key of the table";
@@ -217,5 +219,36 @@ INSTANTIATE_TEST_SUITE_P(terminals, recorded, ::testing::ValuesIn(fixtures()), [
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });
+
+// Each form only some terminals send cites a recording of a terminal that
+// sends it: the fixture named is there and records at least one of the
+// forms that cite it, and each form it records is the key, or one of the
+// keys, that the recording shows sending it.
+TEST(terminal_forms, are_what_the_fixtures_they_cite_record)
+{
+    std::map<std::string, std::string> expected;
+    for (const emulator_tests::key_press_case& c : emulator_tests::recorded_keys)
+        expected[c.keys] = c.shown;
+    std::map<std::string, int> recorded_forms;  // of each fixture cited
+    for (const terminal::terminal_form& form : terminal::terminal_forms()) {
+        std::filesystem::path fixture = std::filesystem::path(KEY_FIXTURES) / form.fixture;
+        SCOPED_TRACE(testing::PrintToString(std::string(form.bytes)) + " of " + form.terminals);
+        ASSERT_TRUE(std::filesystem::exists(fixture)) << fixture;
+        std::string code;  // as the key wait shows it: none for no key, or a key of no code
+        if (terminal::key_code c = form.press ? terminal::code_of(*form.press) : terminal::key_code{-1, -1}; c.exists())
+            code = c.first == 0 ? "0 " + std::to_string(c.second) : std::to_string(c.first);
+        std::set<std::string> codes_of_the_keys;
+        for (const recorded_key& k : read_fixture(fixture))
+            if (k.bytes == form.bytes && !k.taken())
+                codes_of_the_keys.insert(k.reads_as().empty() ? expected[k.keys] : expected[k.reads_as()]);
+        recorded_forms[form.fixture] += codes_of_the_keys.empty() ? 0 : 1;
+        if (!codes_of_the_keys.empty()) {
+            EXPECT_TRUE(codes_of_the_keys.count(code)) << "gives '" << code << "', not what " << form.fixture
+                                                       << " shows";
+        }
+    }
+    for (const auto& [fixture, forms] : recorded_forms)
+        EXPECT_GT(forms, 0) << fixture << " records none of the forms that cite it";
+}
 
 }  // namespace
