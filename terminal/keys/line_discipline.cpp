@@ -218,13 +218,8 @@ typed_lines take_spare_keys(held_bytes& bytes, bool key_reports_on, const decode
             // least, all the same.
             std::size_t length = std::max<std::size_t>(unit.length, 1);
             auto unit_bytes = rest.first(length);
-            if (unit.kind != decoded::answer) {
-                if (key_reports_on) {
-                    editor.type(bytes_of(text_typed_by(unit_bytes, setup)));
-                } else {
-                    editor.type(unit_bytes);
-                }
-            }
+            if (unit.kind != decoded::answer)
+                editor.type(key_reports_on ? bytes_of(text_typed_by(unit, unit_bytes, setup)) : unit_bytes);
             rest = rest.subspan(length);
         }
     }
