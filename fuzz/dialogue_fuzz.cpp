@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::dup2(fd, STDIN_FILENO);
     ::close(fd);
     // A fresh start of the readers, as at the start of the program.
-    terminal::input = terminal::line_source(STDIN_FILENO);
+    terminal::input = terminal::line_source(STDIN_FILENO, terminal::cout);
     terminal::cin = terminal::number_reader(terminal::input);
 
     static dadfunc fcn[nf];

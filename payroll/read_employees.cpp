@@ -12,25 +12,27 @@ using terminal::reply;
 
 namespace {
 
-// Writes the prompt and reads its answer, asking again as long as the
-// operator at a terminal types something that cannot be taken.
+// One answer: a number, or a name, which is the whole line.
 template <typename number>
-reply ask(const char* prompt, number& answer)
+reply read_answer(number& answer)
 {
-    reply got;
-    do {
-        cout << prompt;
-        got = cin.read(answer);
-    } while (got == reply::retry);
-    return got;
+    return cin.read(answer);
 }
 
-reply ask_name(const char* prompt, char (&nome)[sizeof dadfunc::nome])
+reply read_answer(char (&nome)[sizeof dadfunc::nome])
+{
+    return terminal::read_line(nome, sizeof nome);
+}
+
+// Writes the prompt and reads its answer, asking again as long as the
+// operator at a terminal types something that cannot be taken.
+template <typename field>
+reply ask(const char* prompt, field& answer)
 {
     reply got;
     do {
         cout << prompt;
-        got = terminal::read_line(nome, sizeof nome);
+        got = read_answer(answer);
     } while (got == reply::retry);
     return got;
 }
@@ -38,7 +40,7 @@ reply ask_name(const char* prompt, char (&nome)[sizeof dadfunc::nome])
 // The answers of one employee, in order, up to the first not taken.
 reply read_fields(dadfunc& f)
 {
-    reply got = ask_name("\nNome do funcionario:\t", f.nome);
+    reply got = ask("\nNome do funcionario:\t", f.nome);
     if (got == reply::accepted)
         got = ask("\nSalario:\t", f.sal);
     if (got == reply::accepted)

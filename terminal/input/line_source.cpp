@@ -7,7 +7,7 @@
 
 namespace terminal {
 
-line_source input{standard_input};
+line_source input{standard_input, cout};
 
 bool line_source::fill()
 {
@@ -15,7 +15,8 @@ bool line_source::fill()
         return false;
     // Whatever the dialogue has written is out before the program may wait
     // for the operator's answer to it.
-    cout.flush();
+    if (tied_)
+        tied_->flush();
     finish_discard();
     long got;
     if (!handed_on_.empty()) {

@@ -7,6 +7,8 @@
 
 namespace terminal {
 
+class output;
+
 inline constexpr int end_of_input = -1;
 
 // What parts the numbers on a line; a line end among it.
@@ -30,6 +32,10 @@ public:
     explicit line_source(int fd) : fd_(fd) {}
     // An input known to be a terminal, or known not to be one.
     line_source(int fd, bool terminal) : fd_(fd), interactive_(terminal ? 1 : 0) {}
+    // An input tied to `flushed`, as std::cin is to std::cout: what was
+    // written there is out before every read, so that a prompt is there to
+    // be seen before the program waits for its answer.
+    line_source(int fd, output& flushed) : fd_(fd), tied_(&flushed) {}
 
     // The number reader takes what is left of a line it set aside before
     // the input; the line reader always takes the input's next line.
@@ -77,6 +83,7 @@ private:
     long read_first();
 
     int fd_;
+    output* tied_ = nullptr;
     // What was read and not taken: one read of the input, or one handed on.
     std::vector<unsigned char> chunk_ = std::vector<unsigned char>(65536);
     std::deque<std::string> handed_on_;
@@ -95,7 +102,7 @@ private:
     int interactive_ = -1;  // unknown until asked
 };
 
-// Standard input.
+// Standard input, tied to standard output.
 inline constexpr int standard_input = 0;
 extern line_source input;
 

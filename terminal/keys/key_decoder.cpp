@@ -17,23 +17,23 @@ constexpr std::size_t longest_sequence = 32;
 
 decoded press(std::size_t length, key which, unsigned modifiers = 0, bool caps_lock = false)
 {
-    return {decoded::press, length, {which, modifiers, caps_lock}, {}, false};
+    return {decoded::press, length, {which, modifiers, caps_lock}, {}, false, false};
 }
 
 decoded skip(std::size_t length)
 {
-    return {decoded::skip, length, {}, {}, false};
+    return {decoded::skip, length, {}, {}, false, false};
 }
 
 decoded need_more(bool answer_begun = false)
 {
-    return {decoded::need_more, 0, {}, {}, answer_begun};
+    return {decoded::need_more, 0, {}, {}, answer_begun, false};
 }
 
 decoded answer(std::size_t length, terminal_answer::form kind, int value = 0, int state = 0,
                std::span<const unsigned char> text = {})
 {
-    return {decoded::answer, length, {}, {kind, value, state, text}, false};
+    return {decoded::answer, length, {}, {kind, value, state, text}, false, false};
 }
 
 // The US layout: the key that types each character, alone and with Shift.
@@ -424,6 +424,16 @@ std::optional<decoded> decode_dcs_answer(std::span<const unsigned char> bytes, b
     return answer_cut_short(bytes, more_may_come);
 }
 
+// The forms of a key report, of a CSI sequence as decode_csi framed it:
+// CSI code ; modifiers u and CSI 27 ; modifiers ; code ~.
+bool is_key_report(std::span<const unsigned char> csi)
+{
+    if (csi.size() < 4 || csi[2] == '?' || csi[2] == '>')
+        return false;
+    unsigned char final = csi.back();
+    return final == 'u' || (final == '~' && csi[2] == '2' && csi[3] == '7' && csi.size() > 4 && csi[4] == ';');
+}
+
 decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
 {
     if (bytes.size() == 1)
@@ -441,8 +451,10 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
         decoded read = bytes[1] == '[' ? decode_csi(bytes) : decode_ss3(bytes);
         decoded sequence = with_terminal_forms(bytes, read, setup.forms);
         // A sequence cut short by the terminal's silence was Alt with [ or O.
-        if (sequence.kind != decoded::need_more || more_may_come)
+        if (sequence.kind != decoded::need_more || more_may_come) {
+            sequence.key_report = bytes[1] == '[' && is_key_report(bytes.first(sequence.length));
             return sequence;
+        }
     }
     // An Escape typed just before an answer is the Escape key, not Alt with
     // the answer's first byte.
@@ -451,6 +463,8 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
 
     // Alt with a key: Escape, then what the key alone sends.
     decoded rest = decode(bytes.subspan(1), more_may_come, setup);
+    // A report behind an Escape is not in a report's form: it goes as sent.
+    rest.key_report = false;
     if (rest.kind == decoded::press) {
         rest.key.modifiers |= alt;
         rest.length += 1;
@@ -458,16 +472,6 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
         rest.length += 1;
     }
     return rest;
-}
-
-// The forms of a key report: CSI code ; modifiers u and CSI 27 ; modifiers
-// ; code ~.
-bool is_key_report(std::span<const unsigned char> bytes)
-{
-    if (bytes.size() < 4 || bytes[0] != escape_byte || bytes[1] != '[' || bytes[2] == '?' || bytes[2] == '>')
-        return false;
-    unsigned char final = bytes.back();
-    return final == 'u' || (final == '~' && bytes[2] == '2' && bytes[3] == '7' && bytes.size() > 4 && bytes[4] == ';');
 }
 
 }  // namespace
@@ -483,24 +487,16 @@ decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const d
     return with_terminal_forms(bytes, decode_character(bytes[0], setup.erase), setup.forms);
 }
 
-std::string text_typed_by(std::span<const unsigned char> bytes, const decoder_setup& setup)
+std::string text_typed_by(const decoded& unit, std::span<const unsigned char> sent, const decoder_setup& setup)
 {
-    std::string text;
-    while (!bytes.empty()) {
-        decoded got = decode(bytes, false, setup);
-        auto sent = bytes.first(got.length);
-        if (!is_key_report(sent)) {
-            text += text_of(sent);
-        } else if (got.kind == decoded::press && (got.key.modifiers & (ctrl | alt)) == 0) {
-            key_code code = code_of(got.key);
-            if (got.key.which == key::backspace)
-                text += static_cast<char>(setup.erase);
-            else if (code.first > 0)
-                text += static_cast<char>(code.first);
-        }
-        bytes = bytes.subspan(got.length);
-    }
-    return text;
+    if (!unit.key_report)
+        return std::string(text_of(sent));
+    if (unit.kind != decoded::press || (unit.key.modifiers & (ctrl | alt)) != 0)
+        return "";
+    if (unit.key.which == key::backspace)
+        return std::string(1, static_cast<char>(setup.erase));
+    key_code code = code_of(unit.key);
+    return code.first > 0 ? std::string(1, static_cast<char>(code.first)) : "";
 }
 
 }  // namespace terminal

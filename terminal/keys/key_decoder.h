@@ -40,6 +40,10 @@ struct decoded {
     // which no key sends), awaited for as long as a terminal has to answer
     // rather than the Escape timeout.
     bool answer_begun;
+    // The bytes have the form of a key report (CSI code ; modifiers u, CSI
+    // 27 ; modifiers ; code ~), whatever key they make or none: in its
+    // plain mode the terminal would have sent the characters typed instead.
+    bool key_report;
 };
 
 // What the decoder must know of the terminal.
@@ -64,12 +68,11 @@ decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const d
 // a version, such as XTerm(379) or a build's date and hash).
 inline constexpr std::size_t longest_answer = 256;
 
-// What the bytes would have been in the terminal's plain mode: key reports
-// (the kitty protocol's CSI code u, xterm's modified keys) as the
-// characters they type, a key's code with no modifier or Shift alone,
-// Backspace as the erase character (with Ctrl or Alt, or without such a
-// code, a report types nothing); every other byte as it is, since the
-// terminal sends it the same in both modes.
-std::string text_typed_by(std::span<const unsigned char> bytes, const decoder_setup& setup);
+// What the bytes `sent`, which decode took as `unit`, would have been in the
+// terminal's plain mode: a key report as the character it types, a key's
+// code with no modifier or Shift alone, Backspace as the erase character
+// (with Ctrl or Alt, or without such a code, a report types nothing); any
+// other unit as it is, since the terminal sends it the same in both modes.
+std::string text_typed_by(const decoded& unit, std::span<const unsigned char> sent, const decoder_setup& setup);
 
 }  // namespace terminal

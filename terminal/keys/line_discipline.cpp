@@ -41,6 +41,12 @@ bool line_editor::is(unsigned char byte, unsigned char editing_character) const
     return editing_character != 0 && byte == editing_character;
 }
 
+// A line end, or one of the mode's characters that end a read as one does.
+bool line_editor::ends_line(unsigned char byte) const
+{
+    return byte == '\n' || is(byte, mode_.end_of_line) || (mode_.extensions && is(byte, mode_.end_of_line_2));
+}
+
 void line_editor::end_read()
 {
     got_.reads.push_back(line_);
@@ -59,7 +65,7 @@ void line_editor::taken(std::span<const unsigned char> bytes)
             continue;
         }
         line_ += static_cast<char>(byte);
-        if (byte == '\n' || is(byte, mode_.end_of_line) || (mode_.extensions && is(byte, mode_.end_of_line_2)))
+        if (ends_line(byte))
             end_read();
     }
     // Without line editing, the bytes read so far are a read of their own.
@@ -164,7 +170,7 @@ void line_editor::type(std::span<const unsigned char> bytes)
             end_read();
         } else {
             add(byte);
-            if (byte == '\n' || is(byte, mode_.end_of_line) || (mode_.extensions && is(byte, mode_.end_of_line_2)))
+            if (ends_line(byte))
                 end_read();
         }
     }
@@ -212,13 +218,8 @@ typed_lines take_spare_keys(held_bytes& bytes, bool key_reports_on, const decode
             // least, all the same.
             std::size_t length = std::max<std::size_t>(unit.length, 1);
             auto unit_bytes = rest.first(length);
-            if (unit.kind != decoded::answer) {
-                if (key_reports_on) {
-                    editor.type(bytes_of(text_typed_by(unit_bytes, setup)));
-                } else {
-                    editor.type(unit_bytes);
-                }
-            }
+            if (unit.kind != decoded::answer)
+                editor.type(key_reports_on ? bytes_of(text_typed_by(unit, unit_bytes, setup)) : unit_bytes);
             rest = rest.subspan(length);
         }
     }

@@ -69,6 +69,7 @@ private:
     void erase_word();
     void kill_line();
     bool is(unsigned char byte, unsigned char editing_character) const;
+    bool ends_line(unsigned char byte) const;
 
     line_discipline mode_;
     typed_lines got_;

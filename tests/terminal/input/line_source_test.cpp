@@ -107,20 +107,20 @@ TEST(line_source, waits_at_every_byte_for_a_slow_writer_through_signals)
     ::sigaction(SIGUSR1, &before, nullptr);
 }
 
-// What a reader writes on standard error meanwhile.
-class standard_error_capture {
+// What a reader writes on standard error (or standard output) meanwhile.
+class written_capture {
 public:
-    standard_error_capture()
+    explicit written_capture(int fd = STDERR_FILENO) : captured_(fd)
     {
         std::FILE* file = std::tmpfile();
         fd_ = ::dup(::fileno(file));
         std::fclose(file);
-        saved_ = ::dup(STDERR_FILENO);
-        ::dup2(fd_, STDERR_FILENO);
+        saved_ = ::dup(captured_);
+        ::dup2(fd_, captured_);
     }
-    ~standard_error_capture()
+    ~written_capture()
     {
-        ::dup2(saved_, STDERR_FILENO);
+        ::dup2(saved_, captured_);
         ::close(saved_);
         ::close(fd_);
     }
@@ -135,6 +135,7 @@ public:
     }
 
 private:
+    int captured_;
     int fd_;
     int saved_;
 };
@@ -168,7 +169,7 @@ TEST(line_source, a_read_error_ends_the_input_and_is_told)
     for (const unreadable& input : {unreadable{"a directory", directory, EISDIR},
                                     unreadable{"a closed descriptor", closed, EBADF}}) {
         SCOPED_TRACE(input.what);
-        standard_error_capture err;
+        written_capture err;
         terminal::line_source source(input.fd);
         terminal::number_reader numbers(source);
         int code = 0;
@@ -196,7 +197,7 @@ TEST(read_line, names_the_limit_of_its_field_when_it_refuses)
 {
     named_program reading("leitor");
     for (std::size_t capacity : {9u, 25u}) {
-        standard_error_capture err;
+        written_capture err;
         testing_support::piped_input pipe(std::string(capacity, 'x') + "\n");
         terminal::line_source source(pipe.fd());
         std::vector<char> field(capacity);
@@ -204,6 +205,35 @@ TEST(read_line, names_the_limit_of_its_field_when_it_refuses)
         EXPECT_EQ("leitor: linha 1: nome com mais de " + std::to_string(capacity - 1) +
                       " bytes (uma letra acentuada ocupa dois); a entrada termina aqui.\n",
                   err.text());
+    }
+}
+
+// An input tied to an output puts out what was gathered there before it
+// reads, so that a prompt written into a file or a pipe is there before
+// the program waits for its answer; an input tied to none leaves it be.
+TEST(line_source, puts_out_its_tied_output_before_reading)
+{
+    const std::string prompt = "\nSalario:\t";
+    for (bool tied : {true, false}) {
+        SCOPED_TRACE(tied ? "tied" : "not tied");
+        std::string before, after;
+        int first;
+        {
+            // Not a terminal: the output gathers until it is flushed.
+            written_capture out(STDOUT_FILENO);
+            terminal::output prompts;
+            testing_support::piped_input answer("7\n");
+            terminal::line_source source =
+                tied ? terminal::line_source(answer.fd(), prompts) : terminal::line_source(answer.fd());
+            prompts << prompt.c_str();
+            before = out.text();
+            first = source.peek(terminal::line_source::reader::numbers);
+            after = out.text();
+            prompts.flush();
+        }
+        EXPECT_EQ("", before);
+        EXPECT_EQ('7', first);
+        EXPECT_EQ(tied ? prompt : "", after);
     }
 }
 
@@ -267,7 +297,7 @@ TEST(line_source, keeps_a_bounded_part_of_the_rest_of_a_line)
         EXPECT_LT(peak.bytes(), small_memory);
     }
     {
-        standard_error_capture err;
+        written_capture err;
         testing_support::allocation_peak peak;
         written_input in = huge_input("1 ", 'x', "\nAna\n");
         terminal::line_source source(in.fd());
@@ -285,7 +315,7 @@ TEST(line_source, keeps_a_bounded_part_of_the_rest_of_a_line)
     while (full.size() < terminal::line_source::set_aside_capacity)
         full += " 1";
     for (const auto& [rest, taken] : {std::pair{full + "\r\n", true}, std::pair{full + "1\r\n", false}}) {
-        standard_error_capture err;
+        written_capture err;
         testing_support::piped_input pipe("1" + rest + "Ana\n");
         terminal::line_source source(pipe.fd());
         int code = 0;
@@ -314,7 +344,7 @@ TEST(line_source, keeps_a_bounded_part_of_the_rest_of_a_line)
 // A zero byte would end the name there, and what follows would be lost.
 TEST(line_source, a_name_with_a_zero_byte_is_refused)
 {
-    standard_error_capture err;
+    written_capture err;
     testing_support::piped_input pipe(testing_support::bytes("Jo\0ao\n"));
     terminal::line_source source(pipe.fd());
     char name[25] = "";

@@ -327,8 +327,15 @@ TEST(decoder, takes_what_the_quiet_terminal_left_as_escape_or_alt)
 
 TEST(decoder, gives_the_text_that_key_reports_type)
 {
+    // Each key as decode takes it, one after the other.
     auto text = [](const std::string& bytes) {
-        return terminal::text_typed_by(terminal::bytes_of(bytes), {del});
+        std::string typed;
+        for (auto rest = terminal::bytes_of(bytes); !rest.empty();) {
+            decoded unit = decode(rest, false, {del});
+            typed += terminal::text_typed_by(unit, rest.first(unit.length), {del});
+            rest = rest.subspan(unit.length);
+        }
+        return typed;
     };
     EXPECT_EQ("7\r", text("\x1b[55u\x1b[13u"));       // kitty: 7, Enter
     EXPECT_EQ("A", text("\x1b[97;2u"));                // kitty: Shift+A
@@ -336,6 +343,7 @@ TEST(decoder, gives_the_text_that_key_reports_type)
     EXPECT_EQ("", text("\x1b[99;5u\x1b[97;3u"));       // Ctrl+C, Alt+A: no text
     EXPECT_EQ("-1\r", text("-1\r"));                    // plain characters, as xterm sends them
     EXPECT_EQ("7\n\x1b[A", text("7\n\x1b[A"));          // and Ctrl+J and an arrow, the same in both modes
+    EXPECT_EQ("\x1b\x1b[55u", text("\x1b\x1b[55u"));    // Escape before a report: no report's form, as sent
 }
 
 TEST(decoder, skips_a_runaway_sequence_in_bounded_steps)
