@@ -33,6 +33,7 @@
 #include "support/run.h"
 #include "support/scratch_directory.h"
 #include "support/text.h"
+#include "support/worked_example.h"
 
 namespace {
 
@@ -59,17 +60,19 @@ const failing_call every_call[] = {read_call, write_call, poll_call, ppoll_call,
 // own: more than any of the sessions makes of any call.
 constexpr std::size_t most_occurrences = 64;
 
+namespace worked_example = testing_support::worked_example;
+
 // What the sessions type or give. The typed one ends the first entry at
-// once, continues with 1 at the first key wait, enters Joao, and ends with
-// Enter at the second key wait.
-const std::string script = "7\nJoao\n1000 10 5 2 3 50\n-1\n";
+// once, continues with 1 at the first key wait, enters the worked example,
+// and ends with Enter at the second key wait.
+const std::string script = worked_example::session();
 struct keystroke {
     bool at_the_key_wait;  // else at a prompt
     std::string bytes;
 };
 const std::vector<keystroke> typed_keys = {
-    {false, "-1\r"}, {true, "1"},  {false, "7\r"}, {false, "Joao\r"}, {false, "1000 10 5 2 3 50\r"},
-    {false, "-1\r"}, {true, "\r"},
+    {false, "-1\r"}, {true, "1"},  {false, worked_example::code + "\r"}, {false, worked_example::name + "\r"},
+    {false, worked_example::figures + "\r"}, {false, worked_example::end + "\r"}, {true, "\r"},
 };
 // More than a session that diverges after a fault asks for before it ends.
 constexpr std::size_t most_keystrokes = 16;
