@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/key_mode.h"
+#include "support/prompts.h"
 #include "terminal/keys/key_wait.h"
 #include "terminal/keys/wait_loop.h"
 
@@ -155,11 +156,11 @@ public:
     }
     void type(const char* bytes) { (void)!::write(master_, bytes, std::strlen(bytes)); }
     // Reads until `text` has been shown, answering the key wait's queries.
-    bool wait_for(const char* text)
+    bool wait_for(const std::string& text)
     {
         for (;;) {
             if (shown_.find(text) != std::string::npos) {
-                shown_.erase(0, shown_.find(text) + std::strlen(text));
+                shown_.erase(0, shown_.find(text) + text.size());
                 return true;
             }
             pollfd ready{master_, POLLIN, 0};
@@ -229,7 +230,7 @@ private:
     std::string shown_;
 };
 
-const char code_prompt[] = "Entre com o codigo do funcionario:\t";
+const std::string& code_prompt = testing_support::prompts::code;
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "support/emulator_terminal.h"
 #include "support/polling.h"
 #include "support/programs.h"
+#include "support/prompts.h"
 #include "support/text.h"
 
 using testing_support::console_session;
@@ -35,7 +36,7 @@ const std::string epilogue =
     "cmp -s /tmp/mode.before /tmp/mode.after && echo 'terminal: put back' || echo 'terminal: changed'\n"
     "cat /dev/vcsa1 > /tmp/screen.after\n"
     "cmp -s /tmp/screen.key_mode /tmp/screen.after && echo 'screen: as in the wait' || echo 'screen: changed'\n"
-    "echo \"prompts: $(grep -o 'Entre com o codigo' /dev/vcs1 | wc -l)\"\n";
+    "echo \"prompts: $(grep -o '" + testing_support::prompts::code_label + "' /dev/vcs1 | wc -l)\"\n";
 
 // The guest has switched tty1 to the key mode `count` times.
 bool key_waits_reach(console_session& c, std::size_t count)

@@ -7,8 +7,10 @@
 
 #include "emulators/key_presses.h"
 #include "support/programs.h"
+#include "support/prompts.h"
 #include "support/scratch_directory.h"
 #include "support/text.h"
+#include "support/worked_example.h"
 #include "support/x_session.h"
 
 using testing_support::file_text;
@@ -55,7 +57,9 @@ protected:
 
 x_session* in_xterm::x = nullptr;
 
-const std::string code_prompt = "Entre com o codigo do funcionario:\t";
+namespace prompts = testing_support::prompts;
+namespace worked_example = testing_support::worked_example;
+const std::string& code_prompt = prompts::code;
 
 TEST_F(in_xterm, keycodes_shows_the_codes_of_real_key_presses)
 {
@@ -99,19 +103,19 @@ TEST_F(in_xterm, digit_1_starts_another_cycle)
 {
     start(payroll_program());
     ASSERT_TRUE(wait_for_file_text(out, code_prompt));
-    x->type("7\nJoao\n1000 10 5 2 3 50\n-1\n");
-    ASSERT_TRUE(wait_for_file_text(out, "832.49"));
+    x->type(worked_example::session());
+    ASSERT_TRUE(wait_for_file_text(out, worked_example::shown.slq));
     ASSERT_TRUE(x->wait_for_key_wait());
     x->press("1");
     // Typed only at the prompt: keys that reach the terminal during the wait
     // miss the line mode's translation of Enter.
-    ASSERT_TRUE(wait_for_file_text(out, "832.49\n\n\n" + code_prompt)) << file_text(out);
+    ASSERT_TRUE(wait_for_file_text(out, worked_example::shown.slq + "\n\n" + prompts::first_code)) << file_text(out);
     x->type("-1\n");
     ASSERT_TRUE(x->wait_for_key_wait()) << file_text(out);
     x->press("Return");
     EXPECT_EQ("0\n", exit_status());
-    EXPECT_EQ(3u, occurrences(file_text(out), "Entre com o codigo do funcionario:"));
-    EXPECT_EQ(2u, occurrences(file_text(out), "Salario LIQUIDO:\t832.49"));
+    EXPECT_EQ(3u, occurrences(file_text(out), prompts::code_label));
+    EXPECT_EQ(2u, occurrences(file_text(out), worked_example::net_line));
 }
 
 TEST_F(in_xterm, every_key_it_tells_apart_gives_the_code_of_the_table)

@@ -7,6 +7,7 @@
 
 #include "support/programs.h"
 #include "support/run.h"
+#include "support/worked_example.h"
 
 using testing_support::keycodes_program;
 using testing_support::outcome;
@@ -34,7 +35,7 @@ TEST_P(command_line, is_answered_or_refused)
 {
     const command_case& c = GetParam();
     // A script that would give a statement, were the dialogue to start.
-    outcome got = run(c.argv, "7\nJoao\n1000 10 5 2 3 50\n-1\n");
+    outcome got = run(c.argv, testing_support::worked_example::session());
     ASSERT_FALSE(got.timed_out);
     EXPECT_EQ(c.status, got.status);
     if (c.out_holds.empty())

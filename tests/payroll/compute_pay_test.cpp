@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pay_statement.h"
+#include "support/worked_example.h"
+
 namespace {
 
 // An amount as the statement prints it (printf's %g is the reference).
@@ -60,10 +63,22 @@ TEST_P(compute_pay_cases, gives_the_amounts_as_printed)
     expect(c.slq, f.slq, "slq");
 }
 
+// The employee the session of the README enters, with the statement's
+// amounts.
+pay_case worked_example()
+{
+    namespace example = testing_support::worked_example;
+    const testing_support::shown_amounts& a = example::shown;
+    return pay_case{"the worked example", std::stod(example::salary), std::stoi(example::daytime_hours),
+                    std::stoi(example::night_hours), std::stoi(example::dependents), std::stoi(example::absences),
+                    std::stod(example::vouchers), a.hes.c_str(), a.slf.c_str(), a.gross.c_str(), a.inss.c_str(),
+                    std::stoi(a.fal), a.ir.c_str(), a.slq.c_str()};
+}
+
 INSTANTIATE_TEST_SUITE_P(
     pay_rules, compute_pay_cases,
     ::testing::Values(
-        pay_case{"the worked example", 1000, 10, 5, 2, 3, 50, "100", "27", "1127", "80", 18, "146.51", "832.49"},
+        worked_example(),
         pay_case{"salary alone", 2000, 0, 0, 0, 0, 0, "0", "0", "2000", "160", 0, "260", "1580"},
         pay_case{"one absence truncates 6.25", 1000, 0, 0, 0, 1, 0, "0", "0", "1000", "80", 6, "130", "784"},
         pay_case{"overtime of both kinds", 1500, 8, 4, 2, 2, 120, "120", "27", "1647", "120", 18, "214.11", "1174.89"},

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pay_statement.h"
 #include "support/programs.h"
+#include "support/prompts.h"
 #include "support/pty_session.h"
 #include "support/run.h"
 #include "support/text.h"
@@ -17,7 +19,7 @@ using testing_support::same_mode;
 
 namespace {
 
-const char code_prompt[] = "Entre com o codigo do funcionario:\t";
+const std::string& code_prompt = testing_support::prompts::code;
 
 struct key_case {
     const char* name;
@@ -81,7 +83,7 @@ TEST(cycles, a_second_cycle_appends_and_reports_every_employee)
     ASSERT_TRUE(tty.wait_for("Ana"));
     ASSERT_TRUE(tty.wait_for("Bia"));
     ASSERT_TRUE(tty.wait_for("Cid"));
-    ASSERT_TRUE(tty.wait_for("Salario LIQUIDO:\t2736.8"));
+    ASSERT_TRUE(tty.wait_for(testing_support::statement_labels::net + "2736.8"));
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("\r");
     EXPECT_EQ(0, tty.wait_exit());
@@ -167,7 +169,7 @@ TEST(cycles, without_a_terminal_the_wait_ends_the_program_at_once)
     testing_support::outcome got = testing_support::run(payroll_program(), "-1\n");
     EXPECT_FALSE(got.timed_out);
     EXPECT_EQ(0, got.status);
-    EXPECT_EQ("\nEntre com o codigo do funcionario:\t", got.out);
+    EXPECT_EQ(testing_support::prompts::first_code, got.out);
 }
 
 }  // namespace

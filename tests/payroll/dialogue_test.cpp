@@ -6,12 +6,16 @@
 
 #include "payroll/script_cases.h"
 #include "support/programs.h"
+#include "support/prompts.h"
 #include "support/pty_session.h"
 #include "support/run.h"
+#include "support/worked_example.h"
 
 using testing_support::outcome;
 using testing_support::payroll_program;
 using testing_support::run;
+namespace prompts = testing_support::prompts;
+namespace worked_example = testing_support::worked_example;
 
 namespace {
 
@@ -66,7 +70,7 @@ TEST(full_table, refuses_the_hundred_and_first_and_reports_the_rest)
 
 TEST(faults, output_that_cannot_be_written_ends_with_status_2)
 {
-    outcome got = run(payroll_program(), "7\nJoao\n1000 10 5 2 3 50\n-1\n", "/dev/full");
+    outcome got = run(payroll_program(), worked_example::session(), "/dev/full");
     EXPECT_EQ(2, got.status);
     EXPECT_NE(std::string::npos, got.err.find("nao foi possivel escrever")) << got.err;
 }
@@ -76,24 +80,24 @@ TEST(faults, output_that_cannot_be_written_ends_with_status_2)
 TEST(operator_at_a_terminal, name_waits_for_a_fresh_line_and_a_refused_answer_is_asked_again)
 {
     testing_support::pty_session tty(payroll_program());
-    ASSERT_TRUE(tty.wait_for("Entre com o codigo do funcionario:\t"));
-    tty.type("7\r");
-    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));
+    ASSERT_TRUE(tty.wait_for(prompts::code));
+    tty.type(worked_example::code + "\r");
+    ASSERT_TRUE(tty.wait_for(prompts::name));
     EXPECT_TRUE(tty.wait_reading_input()) << "the name prompt did not wait: " << tty.screen();
     tty.type("Joao Maria da Silva Pereira Santos\r");
     ASSERT_TRUE(tty.wait_for("Nome longo demais: digite no maximo 24 bytes (uma letra acentuada ocupa dois)."));
-    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << "the name was not asked again";
+    ASSERT_TRUE(tty.wait_for(prompts::name)) << "the name was not asked again";
     ASSERT_TRUE(tty.wait_reading_input());
-    tty.type("Joao\r");
-    ASSERT_TRUE(tty.wait_for("Salario:\t"));
-    tty.type("1000 abc 5\r");
+    tty.type(worked_example::name + "\r");
+    ASSERT_TRUE(tty.wait_for(prompts::salary));
+    tty.type(worked_example::salary + " abc 5\r");
     ASSERT_TRUE(tty.wait_for("Valor invalido: digite um numero."));
-    ASSERT_TRUE(tty.wait_for("Horas extras diurnas:\t")) << "the refused prompt was not asked again";
+    ASSERT_TRUE(tty.wait_for(prompts::daytime_hours)) << "the refused prompt was not asked again";
     ASSERT_TRUE(tty.wait_reading_input());
-    tty.type("10 5 2 3 50\r");
-    ASSERT_TRUE(tty.wait_for("Digite um numero negativo para SAIR:\t"));
-    tty.type("-1\r");
-    ASSERT_TRUE(tty.wait_for("Salario LIQUIDO:\t832.49"));
+    tty.type(worked_example::figures.substr(worked_example::salary.size() + 1) + "\r");  // after the salary
+    ASSERT_TRUE(tty.wait_for(prompts::or_exit));
+    tty.type(worked_example::end + "\r");
+    ASSERT_TRUE(tty.wait_for(worked_example::net_line));
     tty.type("\r");
     EXPECT_EQ(0, tty.wait_exit());
 }
@@ -101,9 +105,9 @@ TEST(operator_at_a_terminal, name_waits_for_a_fresh_line_and_a_refused_answer_is
 TEST(operator_at_a_terminal, end_of_input_key_ends_the_dialogue)
 {
     testing_support::pty_session tty(payroll_program());
-    ASSERT_TRUE(tty.wait_for("Entre com o codigo do funcionario:\t"));
+    ASSERT_TRUE(tty.wait_for(prompts::code));
     tty.type("1\r");
-    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));
+    ASSERT_TRUE(tty.wait_for(prompts::name));
     tty.type("Ana\r2000\r\x04");
     ASSERT_TRUE(tty.wait_for("descartado"));
     ASSERT_TRUE(tty.wait_for_key_mode(true));

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "payroll/script_cases.h"
+#include "support/pay_statement.h"
 #include "support/programs.h"
+#include "support/prompts.h"
 #include "support/run.h"
 #include "support/text.h"
+#include "support/worked_example.h"
 #include "support/written_input.h"
 
 using testing_support::outcome;
@@ -19,14 +22,16 @@ using testing_support::bytes;
 
 namespace {
 
-const std::string first_code = "\nEntre com o codigo do funcionario:\t";
-const std::string joao_script = "7\nJoao\n1000 10 5 2 3 50\n-1\n";
+namespace statement_labels = testing_support::statement_labels;
+namespace worked_example = testing_support::worked_example;
+const std::string& first_code = testing_support::prompts::first_code;
+const std::string joao_script = worked_example::session();
 
 TEST(faults, a_script_cut_at_every_byte_ends_by_the_rules)
 {
     const outcome whole = run(payroll_program(), joao_script);
     ASSERT_EQ(0, whole.status);
-    const std::size_t vouchers = joao_script.find("50");
+    const std::size_t vouchers = joao_script.find(worked_example::vouchers);
     const std::size_t statement = whole.out.find("\nNome:");
 
     for (std::size_t cut = 0; cut <= joao_script.size(); cut++) {
@@ -44,7 +49,8 @@ TEST(faults, a_script_cut_at_every_byte_ends_by_the_rules)
         bool complete = cut > vouchers;  // the vouchers read, at least their first digit
         EXPECT_EQ(complete, statement_at != std::string::npos);
         if (cut == vouchers + 1) {
-            EXPECT_NE(std::string::npos, got.out.find("\nVales:\t\t  5\n"));
+            const std::string first_digit = worked_example::vouchers.substr(0, 1);
+            EXPECT_NE(std::string::npos, got.out.find("\n" + statement_labels::vouchers + first_digit + "\n"));
         }
         if (cut >= joao_script.size() - 1) {
             EXPECT_EQ(whole.out, got.out);
@@ -121,12 +127,14 @@ TEST(faults, unreadable_standard_input_is_told_with_status_3)
 // the program waits for the second as for any slow writer.
 TEST(faults, a_pipe_left_non_blocking_is_waited_for)
 {
-    testing_support::written_input slow({"7\nJoao\n1000 10 5 2 3 50\n", "8\nMaria\n", "2000 0 0 0 0 0\n-1\n"},
+    // The worked example's employee, without the code that would end it.
+    const std::string first = joao_script.substr(0, joao_script.rfind(worked_example::end));
+    testing_support::written_input slow({first, "8\nMaria\n", "2000 0 0 0 0 0\n-1\n"},
                                         {.drained = true, .nonblocking = true});
     outcome got = testing_support::run_reading(payroll_program(), slow.fd());
     EXPECT_EQ(0, got.status) << got.err;
     EXPECT_EQ("", got.err);
-    EXPECT_NE(std::string::npos, got.out.find(script_tests::joao));
+    EXPECT_NE(std::string::npos, got.out.find(worked_example::statement));
     EXPECT_NE(std::string::npos, got.out.find(script_tests::salary_2000("Maria")));
 }
 

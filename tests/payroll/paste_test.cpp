@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/programs.h"
+#include "support/prompts.h"
 #include "support/pty_session.h"
 #include "support/text.h"
 
@@ -20,7 +21,7 @@ using testing_support::pty_session;
 
 namespace {
 
-const std::string first_code = "Entre com o codigo do funcionario:\t";
+const std::string& first_code = testing_support::prompts::code;
 
 std::string statement_of(const std::string& name)
 {

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pay_statement.h"
 #include "support/programs.h"
+#include "support/prompts.h"
 #include "support/pty_session.h"
 #include "support/text.h"
 
@@ -17,8 +19,8 @@ using testing_support::pty_session;
 
 namespace {
 
-const std::string code_prompt = "Entre com o codigo do funcionario:\t";
-const char statement_start[] = "Nome:          \t\t";
+const std::string& code_prompt = testing_support::prompts::code;
+namespace labels = testing_support::statement_labels;
 const std::string employee_answers = "2000 0 0 0 0 0\r";
 
 struct burst_case {
@@ -67,13 +69,13 @@ outcome typed(const burst_case& c, bool across_the_wait)
         tty.type(c.refused);
     }
     if (c.shown) {
-        if (!tty.wait_for("Salario LIQUIDO:\t1580\r\n") || !tty.wait_for_key_mode(true))
+        if (!tty.wait_for(labels::net + "1580\r\n") || !tty.wait_for_key_mode(true))
             return got;
         tty.type("\r");
     }
     got.status = tty.wait_exit();
     std::string screen = testing_support::without_sequences(tty.screen());
-    std::size_t first = screen.find(statement_start);
+    std::size_t first = screen.find(labels::name);
     got.statements = first == std::string::npos ? "" : screen.substr(first);
     return got;
 }
@@ -87,9 +89,9 @@ TEST_P(burst, across_the_key_wait_gives_what_typing_it_at_the_prompt_gives)
     outcome across = typed(c, true);
     if (c.shown) {
         EXPECT_EQ(0, at_the_prompt.status);
-        EXPECT_EQ(0u, at_the_prompt.statements.find(statement_start + std::string(c.shown) + "\r\n"))
+        EXPECT_EQ(0u, at_the_prompt.statements.find(labels::name + c.shown + "\r\n"))
             << testing::PrintToString(at_the_prompt.statements);
-        EXPECT_NE(std::string::npos, at_the_prompt.statements.find("Salario:       \t\t2000\r\n"));
+        EXPECT_NE(std::string::npos, at_the_prompt.statements.find(labels::salary + "2000\r\n"));
     } else {
         EXPECT_EQ(128 + SIGINT, at_the_prompt.status);
     }

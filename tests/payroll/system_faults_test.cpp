@@ -37,6 +37,7 @@
 #include "support/run.h"
 #include "support/scratch_directory.h"
 #include "support/text.h"
+#include "support/worked_example.h"
 
 namespace {
 
@@ -72,19 +73,21 @@ std::string name_of(const failing_call& c)
 // own: more than any of the sessions makes of any call.
 constexpr std::size_t most_occurrences = 64;
 
+namespace worked_example = testing_support::worked_example;
+
 enum class session { scripted, typed, typed_nonblocking, typed_stopped };
 
 // What the sessions type or give. The typed one ends the first entry at
-// once, continues with 1 at the first key wait, enters Joao, and ends with
-// Enter at the second key wait.
-const std::string script = "7\nJoao\n1000 10 5 2 3 50\n-1\n";
+// once, continues with 1 at the first key wait, enters the worked example,
+// and ends with Enter at the second key wait.
+const std::string script = worked_example::session();
 struct keystroke {
     bool at_the_key_wait;  // else at a prompt
     std::string bytes;     // none: the wait is stopped and continued instead
 };
 const std::vector<keystroke> typed_keys = {
-    {false, "-1\r"}, {true, "1"},  {false, "7\r"}, {false, "Joao\r"}, {false, "1000 10 5 2 3 50\r"},
-    {false, "-1\r"}, {true, "\r"},
+    {false, "-1\r"}, {true, "1"},  {false, worked_example::code + "\r"}, {false, worked_example::name + "\r"},
+    {false, worked_example::figures + "\r"}, {false, worked_example::end + "\r"}, {true, "\r"},
 };
 std::vector<keystroke> keys_of(session kind)
 {

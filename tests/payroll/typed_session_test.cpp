@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "support/programs.h"
+#include "support/prompts.h"
 #include "support/pty_session.h"
 #include "support/text.h"
 
@@ -18,8 +19,9 @@ using testing_support::pty_session;
 
 namespace {
 
-const std::string first_code = "Entre com o codigo do funcionario:\t";
-const std::string next_code = "Digite um numero negativo para SAIR:\t";
+namespace prompts = testing_support::prompts;
+const std::string& first_code = prompts::code;
+const std::string& next_code = prompts::or_exit;
 const std::string not_a_number = "Valor invalido: digite um numero.";
 const std::string decimal_comma = "Valor invalido: use ponto decimal, sem separador de milhar (1500.50, nao 1.500,50).";
 const std::string not_whole = "Valor invalido: digite um numero inteiro, sem casas decimais.";
@@ -43,8 +45,8 @@ struct prompt_case {
 };
 
 const prompt_case code_prompt{"code", "1\rAna\r2000 0 0 0 0 0", next_code, "-1\r"};
-const prompt_case decimal_prompt{"decimal", "1\rAna\r2000 0 0 0 0", "valor dos vales:\t", "0\r-1\r"};
-const prompt_case whole_prompt{"whole", "1\rAna\r2000", "Horas extras diurnas:\t", "0 0 0 0 0\r-1\r"};
+const prompt_case decimal_prompt{"decimal", "1\rAna\r2000 0 0 0 0", prompts::vouchers, "0\r-1\r"};
+const prompt_case whole_prompt{"whole", "1\rAna\r2000", prompts::daytime_hours, "0 0 0 0 0\r-1\r"};
 
 enum class where { first_on_its_line, mid_line, lines_typed_ahead };
 
@@ -201,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(
     prompts, end_of_input_key,
     ::testing::Values(end_key_case{"first_code", "", first_code, false},
                       end_key_case{"repeat_code", "1\rBia\r1000 0 0 0 0 0\r", next_code, false},
-                      end_key_case{"name", "1\r", "Nome do funcionario:\t", true},
-                      end_key_case{"decimal", "1\rBia\r", "Salario:\t", true},
-                      end_key_case{"whole", "1\rBia\r1000\r", "Horas extras diurnas:\t", true}),
+                      end_key_case{"name", "1\r", prompts::name, true},
+                      end_key_case{"decimal", "1\rBia\r", prompts::salary, true},
+                      end_key_case{"whole", "1\rBia\r1000\r", prompts::daytime_hours, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Over a slow link a paste arrives in bursts; the refusal of an answer in
@@ -262,7 +264,7 @@ TEST(typed_session, a_terminal_left_non_blocking_waits_for_the_operator_and_the_
     ASSERT_TRUE(tty.wait_for(first_code));
     ASSERT_TRUE(tty.wait_reading_input()) << tty.screen();
     tty.type("1\r");
-    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t"));
+    ASSERT_TRUE(tty.wait_for(prompts::name));
     ASSERT_TRUE(tty.wait_reading_input()) << tty.screen();
     tty.type("Ana\r2000 x 0\r");
     ASSERT_TRUE(tty.wait_for(not_a_number)) << tty.screen();

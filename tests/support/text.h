@@ -45,4 +45,17 @@ inline std::string without_sequences(const std::string& text)
     return seen;
 }
 
+// The text as a terminal in its usual line mode shows it: every line end
+// written reaches the screen as a carriage return and a line feed.
+inline std::string on_a_terminal(const std::string& written)
+{
+    std::string shown;
+    for (char c : written) {
+        if (c == '\n')
+            shown += '\r';
+        shown += c;
+    }
+    return shown;
+}
+
 }  // namespace testing_support

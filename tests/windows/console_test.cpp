@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pay_statement.h"
 #include "support/polling.h"
+#include "support/prompts.h"
 #include "support/scratch_directory.h"
 #include "support/text.h"
+#include "support/worked_example.h"
 #include "support/x_session.h"
 #include "terminal/keys/key_table.h"
 #include "windows/wine.h"
@@ -21,6 +24,8 @@ using testing_support::file_text;
 using testing_support::wait_for_file_text;
 using testing_support::x_session;
 using windows_tests::windows_path;
+namespace prompts = testing_support::prompts;
+namespace worked_example = testing_support::worked_example;
 
 namespace {
 
@@ -180,19 +185,20 @@ TEST_F(in_wineconsole, payroll_continues_and_ends_on_the_keys_and_puts_the_conso
     std::string mode = windows_path(CONSOLE_MODE_EXE);
     ASSERT_NO_FATAL_FAILURE(start(mode + " > " + windows_path(before) + " & " + windows_path(PAYROLL_EXE) + " > " + windows_path(out) +
           " & " + mode + " > " + windows_path(after)));
-    ASSERT_TRUE(wait_for_file_text(out, "Entre com o codigo do funcionario:\t", 60000)) << file_text(out);
-    for (const char* line : {"7", "Joao", "1000 10 5 2 3 50", "-1"})
+    ASSERT_TRUE(wait_for_file_text(out, prompts::code, 60000)) << file_text(out);
+    for (const std::string& line : worked_example::lines)
         type_line(line);
-    ASSERT_TRUE(wait_for_file_text(out, "832.49\n\n"));
+    ASSERT_TRUE(wait_for_file_text(out, worked_example::shown.slq + "\n\n"));
     x.press("1");
-    ASSERT_TRUE(wait_for_file_text(out, "832.49\n\n\nEntre com o codigo do funcionario:\t")) << file_text(out);
+    ASSERT_TRUE(wait_for_file_text(out, worked_example::shown.slq + "\n\n" + prompts::first_code)) << file_text(out);
     type_line("-1");
     // The second report, right after the short code prompt.
-    ASSERT_TRUE(wait_for_file_text(out, "funcionario:\t\nNome:          \t\tJoao")) << file_text(out);
+    const std::string second_report = prompts::code + "\n" + testing_support::statement_labels::name + worked_example::name;
+    ASSERT_TRUE(wait_for_file_text(out, second_report)) << file_text(out);
     // Ctrl+C in the wait is a key (code 3), which ends the program.
     x.press("ctrl+c");
     ASSERT_TRUE(wait_for_file_text(after, "\n", 30000)) << "payroll did not end: " << file_text(out);
-    EXPECT_EQ(2u, testing_support::occurrences(file_text(out), "Salario LIQUIDO:\t832.49"));
+    EXPECT_EQ(2u, testing_support::occurrences(file_text(out), worked_example::net_line));
     EXPECT_EQ(file_text(before), file_text(after));
     EXPECT_NE("", file_text(before));
 }

@@ -7,6 +7,7 @@
 #include "payroll/script_cases.h"
 #include "support/programs.h"
 #include "support/run.h"
+#include "support/worked_example.h"
 #include "windows/wine.h"
 
 using testing_support::outcome;
@@ -66,7 +67,7 @@ TEST_F(windows_program, fills_the_table_and_fails_on_a_full_output_as_on_posix)
         hundred += std::to_string(k) + "\nE" + std::to_string(k) + "\n2000 0 0 0 0 0\n";
     expect_as_on_posix("a hundred employees", hundred + "-1\n");
     expect_as_on_posix("the hundred and first", hundred + "101\nE101\n2000 0 0 0 0 0\n-1\n");
-    expect_as_on_posix("output that cannot be written", "7\nJoao\n1000 10 5 2 3 50\n-1\n", "/dev/full");
+    expect_as_on_posix("output that cannot be written", testing_support::worked_example::session(), "/dev/full");
     expect_as_on_posix("no standard input: a read error", "", nullptr, true);
 }
 

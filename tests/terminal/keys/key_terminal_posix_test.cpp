@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/programs.h"
+#include "support/prompts.h"
 #include "support/pty_session.h"
 
 using testing_support::job_options;
@@ -19,7 +20,7 @@ using testing_support::same_mode;
 
 namespace {
 
-const std::string code_prompt = "Entre com o codigo do funcionario:\t";
+const std::string& code_prompt = testing_support::prompts::code;
 
 // At a code prompt: ends the entry and waits for the key wait after it.
 void end_the_entry(pty_session& tty)

@@ -2,12 +2,13 @@
 // to a distant host does, played by a pseudo-terminal that answers as real
 // terminals do: the reports are found, the answers are never keys, and no
 // key typed ahead is lost, replayed or left untranslated.
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/pay_statement.h"
 #include "support/programs.h"
+#include "support/prompts.h"
 #include "support/pty_session.h"
 #include "support/text.h"
 
@@ -23,7 +24,10 @@ using testing_support::without_sequences;
 namespace {
 
 const char header_end[] = "Ctrl+C duas vezes seguidas termina.\r\n";
-const std::string code_prompt = "Entre com o codigo do funcionario:\t";
+const std::string& code_prompt = testing_support::prompts::code;
+namespace prompts = testing_support::prompts;
+// The net pay of an employee of salary 2000 and nothing else.
+const std::string net_line = testing_support::statement_labels::net + "1580";
 
 // What an answer shows when it reaches the screen or a prompt.
 bool shows_an_answer(const std::string& screen)
@@ -146,11 +150,11 @@ TEST(key_wait, keys_in_the_burst_of_the_deciding_key_answer_the_next_prompt)
     // The 1 continues; 7 and Enter are the next code, echoed as typed.
     ASSERT_TRUE(tty.wait_for_line("7")) << testing::PrintToString(tty.screen());
     ASSERT_TRUE(tty.wait_for(code_prompt));
-    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << tty.screen();
+    ASSERT_TRUE(tty.wait_for(prompts::name)) << tty.screen();
     tty.type("Ana\r2000 0 0 0 0 0\r");
-    ASSERT_TRUE(tty.wait_for("SAIR:\t"));
+    ASSERT_TRUE(tty.wait_for(prompts::or_exit));
     ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
-    EXPECT_EQ(1u, occurrences(tty.screen(), "Salario LIQUIDO:\t1580"));
+    EXPECT_EQ(1u, occurrences(tty.screen(), net_line));
     EXPECT_FALSE(shows_an_answer(tty.screen())) << tty.screen();
 }
 
@@ -161,11 +165,11 @@ TEST(key_wait, keys_reported_in_the_kitty_protocol_answer_the_next_prompt_as_tex
     ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
     tty.type("\x1b[49u\x1b[55u\x1b[13u");  // 1, 7, Enter in one burst
     ASSERT_TRUE(tty.wait_for_line("7")) << testing::PrintToString(tty.screen());
-    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << testing::PrintToString(tty.screen());
+    ASSERT_TRUE(tty.wait_for(prompts::name)) << testing::PrintToString(tty.screen());
     tty.type("Ana\r2000 0 0 0 0 0\r");
-    ASSERT_TRUE(tty.wait_for("SAIR:\t"));
+    ASSERT_TRUE(tty.wait_for(prompts::or_exit));
     ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
-    EXPECT_EQ(1u, occurrences(tty.screen(), "Salario LIQUIDO:\t1580"));
+    EXPECT_EQ(1u, occurrences(tty.screen(), net_line));
 }
 
 TEST(key_wait, lines_typed_ahead_of_the_wait_answer_the_next_prompt_once)
@@ -173,13 +177,13 @@ TEST(key_wait, lines_typed_ahead_of_the_wait_answer_the_next_prompt_once)
     pty_session tty(payroll_program(), delayed(xterm, 150));
     ASSERT_TRUE(tty.wait_for(code_prompt));
     tty.type("-1\r17\r");
-    ASSERT_TRUE(tty.wait_for("Nome do funcionario:\t")) << tty.screen();
+    ASSERT_TRUE(tty.wait_for(prompts::name)) << tty.screen();
     // The terminal echoed them as they were typed; they are not shown again.
     EXPECT_EQ(0u, occurrences(tty.screen(), "7\r\n\r\n" + code_prompt)) << tty.screen();
     tty.type("Ana\r2000 0 0 0 0 0\r");
-    ASSERT_TRUE(tty.wait_for("SAIR:\t"));
+    ASSERT_TRUE(tty.wait_for(prompts::or_exit));
     ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
-    EXPECT_EQ(1u, occurrences(tty.screen(), "Salario LIQUIDO:\t1580"));
+    EXPECT_EQ(1u, occurrences(tty.screen(), net_line));
 }
 
 // Keys typed a few milliseconds apart, one to three at a time, from the
@@ -207,24 +211,24 @@ TEST_P(typed_through_the_switch_back, every_key_arrives_once_in_order_and_transl
     const std::string keys = "17\rAna\r2000 0 0 0 0 0\r-1\r";
     for (std::size_t at = 0, burst = 3; at < keys.size(); at += burst, burst = burst % 3 + 1)
         tty.type_after(static_cast<int>(at) * c.gap_ms, keys.substr(at, burst));
-    ASSERT_TRUE(tty.wait_for("Salario LIQUIDO:\t1580\r\n")) << testing::PrintToString(tty.screen());
+    ASSERT_TRUE(tty.wait_for(net_line + "\r\n")) << testing::PrintToString(tty.screen());
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("\r");
     EXPECT_EQ(0, tty.wait_exit());
     std::string screen = tty.screen();
-    EXPECT_EQ(1u, occurrences(screen, "Salario LIQUIDO:\t1580\r\n")) << testing::PrintToString(screen);
+    EXPECT_EQ(1u, occurrences(screen, net_line + "\r\n")) << testing::PrintToString(screen);
     EXPECT_EQ(0u, occurrences(screen, "invalido")) << testing::PrintToString(screen);
 
     // What the screen shows of the keys, wherever the prompts fell among
     // them: from the end of the first entry to the statement.
     std::size_t from = screen.find("-1\r\n") + 4;
-    std::string echo = without_sequences(screen.substr(from, screen.find("\r\nNome:          ") - from));
-    for (const char* prompt : {"\r\nEntre com o codigo do funcionario: OU\r\nDigite um numero negativo para SAIR:\t",
-                               "\r\nEntre com o codigo do funcionario:\t", "\r\nNome do funcionario:\t",
-                               "\r\nSalario:\t", "\r\nHoras extras diurnas:\t", "\r\nHoras extras noturnas:\t",
-                               "\r\nNumero de dapendentes:\t", "\r\nNumero de faltas:\t", "\r\nvalor dos vales:\t"})
+    std::size_t to = screen.find("\r\n" + testing_support::statement_labels::name);
+    std::string echo = without_sequences(screen.substr(from, to - from));
+    for (const std::string& written : prompts::each_written) {
+        const std::string prompt = testing_support::on_a_terminal(written);
         for (std::size_t at = echo.find(prompt); at != std::string::npos; at = echo.find(prompt))
-            echo.erase(at, std::strlen(prompt));
+            echo.erase(at, prompt.size());
+    }
     EXPECT_EQ("7\r\nAna\r\n2000 0 0 0 0 0\r\n-1\r\n", echo) << testing::PrintToString(screen);
 }
 

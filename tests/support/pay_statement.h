@@ -1,0 +1,43 @@
+#pragma once
+
+// One employee's pay statement, spelled from the README's session and the
+// manual rather than taken from the program, so that a slip in the
+// program's labels fails the tests.
+#include <string>
+
+namespace testing_support {
+
+// Each line's label up to its value: what a test at a terminal waits for
+// with the value after it.
+namespace statement_labels {
+inline const std::string name = "Nome:          \t\t";
+inline const std::string earnings = "RENDIMENTOS:";
+inline const std::string salary = "Salario:       \t\t";
+inline const std::string overtime = "Horas extras:  \t\t";
+inline const std::string allowance = "Salario familia:\t";
+inline const std::string gross = "Salario BRUTO:\t\t";
+inline const std::string deductions = "DESCONTOS!";
+inline const std::string inss = "INSS:\t\t  ";
+inline const std::string absences = "Faltas:\t  ";
+inline const std::string vouchers = "Vales:\t\t  ";
+inline const std::string income_tax = "Imposto de renda:\t";
+inline const std::string net_heading = "LIQUIDO:";
+inline const std::string net = "Salario LIQUIDO:\t";
+}  // namespace statement_labels
+
+// The values of one statement, as printed.
+struct shown_amounts {
+    std::string nome, sal, hes, slf, gross, inss, fal, val, ir, slq;
+};
+
+// The statement as written: every line begins with a line end, and two
+// more close it.
+inline std::string statement(const shown_amounts& a)
+{
+    using namespace statement_labels;
+    return "\n" + name + a.nome + "\n" + earnings + "\n" + salary + a.sal + "\n" + overtime + a.hes + "\n" + allowance +
+           a.slf + "\n" + gross + a.gross + "\n" + deductions + "\n" + inss + a.inss + "\n" + absences + a.fal + "\n" +
+           vouchers + a.val + "\n" + income_tax + a.ir + "\n" + net_heading + "\n" + net + a.slq + "\n\n";
+}
+
+}  // namespace testing_support
