@@ -16,7 +16,7 @@ enum class reply {
 
 // Why an answer was refused: what went wrong, for a script's log, and what to
 // type instead, for an operator at the terminal. A refusal for a limit
-// writes it as %zu, in either text, from the bound its reader was given.
+// writes it as {}, in either text, for the bound its reader was given.
 struct refusal {
     const char* problem;
     const char* advice;
@@ -39,11 +39,11 @@ inline constexpr refusal octal_digit{
 inline constexpr refusal name_with_zero_byte{
     "nome com um byte zero (NUL)", "Nome invalido: o nome nao pode conter um byte zero (Ctrl+@)."};
 inline constexpr refusal rest_of_line_too_long{
-    "mais de %zu bytes depois do numero na mesma linha",
+    "mais de {} bytes depois do numero na mesma linha",
     "Linha longa demais: digite menos numeros por linha."};
 inline constexpr refusal name_too_long{
-    "nome com mais de %zu bytes (uma letra acentuada ocupa dois)",
-    "Nome longo demais: digite no maximo %zu bytes (uma letra acentuada ocupa dois)."};
+    "nome com mais de {} bytes (uma letra acentuada ocupa dois)",
+    "Nome longo demais: digite no maximo {} bytes (uma letra acentuada ocupa dois)."};
 
 // Tells the operator about a refused answer found on input line `line`. At a
 // terminal the operator can simply type again, and whatever was typed after

@@ -334,9 +334,9 @@ decoded decode_csi(std::span<const unsigned char> bytes)
 }
 
 // What the grammar read, unless the bytes begin with a terminal form of
-// the groups read: the form's meaning then, or more awaited for the rest
-// of a form that is longer than what was read (ESC [ O, a lost focus, is
-// the start of ESC [ O 3 P).
+// the groups read: the form's meaning then, or more awaited when the bytes
+// after what was read go on into a longer form (ESC [ O, a lost focus,
+// and a 3 after it begin ESC [ O 3 P).
 decoded with_terminal_forms(std::span<const unsigned char> bytes, decoded read, const form_groups& groups)
 {
     if (read.kind == decoded::need_more)

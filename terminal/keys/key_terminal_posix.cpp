@@ -268,7 +268,7 @@ job where_the_job_is(int tty)
         int error = errno;
         foreground = tcgetpgrp(tty);
         errno = error;
-        return foreground != -1 && foreground != own ? job::background : job::failed;
+        return error == EIO && foreground != -1 && foreground != own ? job::background : job::failed;
     }
     foreground = tcgetpgrp(tty);
     if (foreground == -1)
@@ -486,7 +486,8 @@ struct key_terminal::device final : terminal_port {
             given_back_or_not(set_mode(tty.fd(), found) ? 0 : errno);
     }
 
-    // The stop's handler put the mode found back, or told why it could not.
+    // The stop's handler put the mode found back, or kept why it could not:
+    // told here, once the program is continued.
     void take_up_a_stop()
     {
         saved.stopped = 0;

@@ -144,8 +144,12 @@ key_code key_terminal::next_key()
     for (;;) {
         INPUT_RECORD record;
         DWORD got = 0;
-        if (!::ReadConsoleInputW(console_input, &record, 1, &got) || got != 1) {
+        if (!::ReadConsoleInputW(console_input, &record, 1, &got)) {
             device_->fail("ler o console", ::GetLastError());
+            return {-1, -1};
+        }
+        if (got != 1) {
+            device_->fail_because("ler o console", "nenhum evento lido");
             return {-1, -1};
         }
         if (record.EventType != KEY_EVENT)

@@ -29,9 +29,9 @@ constexpr terminal_form forms[] = {
     {"\x1b[[E",  everywhere,    as(f5),                "the Linux console", "linux-console.keys"},
     // Alt with F1 to F4: xterm's older SS3 3 P with a stray [ before the O
     {"\x1b[O3P", everywhere,    as(f1, alt),           "Terminology",       "terminology.keys"},
-    {"\x1b[O3Q", everywhere,    as(f2, alt),           "Terminology",       "terminology.keys"},
-    {"\x1b[O3R", everywhere,    as(f3, alt),           "Terminology",       "terminology.keys"},
-    {"\x1b[O3S", everywhere,    as(f4, alt),           "Terminology",       "terminology.keys"},
+    {"\x1b[O3Q", everywhere,    as(f2, alt),           "Terminology",       ""},
+    {"\x1b[O3R", everywhere,    as(f3, alt),           "Terminology",       ""},
+    {"\x1b[O3S", everywhere,    as(f4, alt),           "Terminology",       ""},
     // Pause, which no key of the table is; st's Delete elsewhere
     {"\x1b[P",   linux_console, no_key,                "the Linux console", "linux-console.keys"},
     // Ctrl+- and Ctrl+7 send 31 there, Ctrl+/ does not; elsewhere it is

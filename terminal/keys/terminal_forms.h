@@ -45,7 +45,8 @@ struct terminal_form {
     form_group group;
     std::optional<key_press> press;
     const char* terminals;  // that send it
-    const char* fixture;    // the recording that shows it, in tests/terminal/keys/key_fixtures
+    const char* fixture;    // the recording that shows it, in tests/terminal/keys/key_fixtures;
+                            // empty where the form was seen by hand (doc/terminals.md)
 };
 
 std::span<const terminal_form> terminal_forms();

@@ -104,11 +104,18 @@ void tell_operator(const char* text)
 
 // Called when standard output fails too: the flush then finds nothing left
 // to write.
+void tell_as_the_program(const char* text)
+{
+    char line[600];
+    std::snprintf(line, sizeof line, "%s%s%s", program_name, *program_name ? ": " : "", text);
+    tell_operator(line);
+}
+
 void tell_failure(const char* what, const char* reason, const char* then)
 {
     char text[512];
-    std::snprintf(text, sizeof text, "%s: nao foi possivel %s: %s%s", program_name, what, reason, then);
-    tell_operator(text);
+    std::snprintf(text, sizeof text, "nao foi possivel %s: %s%s", what, reason, then);
+    tell_as_the_program(text);
 }
 
 int tell_out_of_memory()

@@ -62,11 +62,16 @@ void tell_operator(const char* text);
 
 // The name each message on standard error begins with, the running
 // program's: answer_command_line takes it from the program's own text.
+// Until then (code run without a command line, as by a test) messages
+// begin with no name.
 extern const char* program_name;
 
+// A message of the program's own on standard error: "<program>: <text>".
+void tell_as_the_program(const char* text);
+
 // Something the program could not do, told on standard error as one line:
-// "payroll: nao foi possivel <what>: <reason><then>". Made in a buffer of its
-// own, so that it can be told when memory has run out.
+// "<program>: nao foi possivel <what>: <reason><then>". Made in a buffer of
+// its own, so that it can be told when memory has run out.
 void tell_failure(const char* what, const char* reason, const char* then = "");
 
 // Memory ran out: told, and the exit status for it given back.

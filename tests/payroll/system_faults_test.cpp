@@ -492,6 +492,11 @@ TEST_P(system_call, that_fails_ends_the_program_by_the_rules)
             if (name == "EINTR" || name == "EAGAIN" || no_terminal) {
                 EXPECT_EQ(0, got.status) << got.err;
             }
+            // A terminal that hangs up as a wait asks whose it is, at any
+            // wait, is no job's refusal.
+            if (name_of(c.call) == name_of(foreground_call) && injected->first != "0") {
+                EXPECT_EQ(4, got.status) << got.err;
+            }
             if (got.status == 0) {
                 EXPECT_EQ("", got.err);
                 // Without a terminal, a quiet end at the wait that found none.

@@ -19,8 +19,9 @@ long reads_made(pid_t pid);
 bool has_ended(pid_t pid);
 
 // The process is stopped (by a stop signal, or held by a tracer) in a
-// system call that sends a signal: where a handler stops the process by
-// raising the stop signal again, once its own work is done.
+// system call that sends a signal: where a handler that lets a stop signal
+// take its default action raises it again, once its own work is done. A
+// tracer may hold it there before the stop itself, which still comes.
 bool stopped_raising_a_signal(pid_t pid);
 
 // The child of process `pid` that runs `program` (a path), or -1: the

@@ -221,16 +221,17 @@ INSTANTIATE_TEST_SUITE_P(terminals, recorded, ::testing::ValuesIn(fixtures()), [
 });
 
 // Each form only some terminals send cites a recording of a terminal that
-// sends it: the fixture named is there and records at least one of the
-// forms that cite it, and each form it records is the key, or one of the
-// keys, that the recording shows sending it.
+// sends it, unless it was seen by hand: the fixture named is there, holds
+// the form's bytes, and the form is the key, or one of the keys, that the
+// recording shows sending them.
 TEST(terminal_forms, are_what_the_fixtures_they_cite_record)
 {
     std::map<std::string, std::string> expected;
     for (const emulator_tests::key_press_case& c : emulator_tests::recorded_keys)
         expected[c.keys] = c.shown;
-    std::map<std::string, int> recorded_forms;  // of each fixture cited
     for (const terminal::terminal_form& form : terminal::terminal_forms()) {
+        if (!*form.fixture)
+            continue;  // seen by hand: the decoder's own cases hold it
         std::filesystem::path fixture = std::filesystem::path(KEY_FIXTURES) / form.fixture;
         SCOPED_TRACE(testing::PrintToString(std::string(form.bytes)) + " of " + form.terminals);
         ASSERT_TRUE(std::filesystem::exists(fixture)) << fixture;
@@ -241,14 +242,9 @@ TEST(terminal_forms, are_what_the_fixtures_they_cite_record)
         for (const recorded_key& k : read_fixture(fixture))
             if (k.bytes == form.bytes && !k.taken())
                 codes_of_the_keys.insert(k.reads_as().empty() ? expected[k.keys] : expected[k.reads_as()]);
-        recorded_forms[form.fixture] += codes_of_the_keys.empty() ? 0 : 1;
-        if (!codes_of_the_keys.empty()) {
-            EXPECT_TRUE(codes_of_the_keys.count(code)) << "gives '" << code << "', not what " << form.fixture
-                                                       << " shows";
-        }
+        ASSERT_FALSE(codes_of_the_keys.empty()) << form.fixture << " records no key sending it";
+        EXPECT_TRUE(codes_of_the_keys.count(code)) << "gives '" << code << "', not what " << form.fixture << " shows";
     }
-    for (const auto& [fixture, forms] : recorded_forms)
-        EXPECT_GT(forms, 0) << fixture << " records none of the forms that cite it";
 }
 
 }  // namespace
