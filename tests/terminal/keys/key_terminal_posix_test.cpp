@@ -4,14 +4,20 @@
 // the background stops again, and a signal the program was started
 // ignoring stays ignored.
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "support/emulator_terminal.h"
+#include "support/polling.h"
 #include "support/programs.h"
 #include "support/prompts.h"
 #include "support/pty_session.h"
+#include "support/scratch_directory.h"
 
 using testing_support::job_options;
 using testing_support::payroll_program;
@@ -78,6 +84,44 @@ TEST(key_terminal, a_background_job_that_cannot_be_stopped_leaves_the_terminal_a
     pty_session tty(payroll_program(), testing_support::kitty_0_26_5, in_the_background("-1\n", {SIGTTOU}));
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_EQ("", tty.screen()) << "written from the background";
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+}
+
+// A background job whose shell is gone is orphaned: job control has no one
+// to bring it back, and the kernel refuses its change of the terminal at
+// once (EIO) instead of stopping it. The wait then leaves the terminal
+// alone and ends as without one, quietly.
+TEST(key_terminal, an_orphaned_background_job_leaves_the_terminal_alone)
+{
+    testing_support::scratch_directory directory("orphaned");
+    const std::string script = directory / "script";
+    ASSERT_EQ(0, ::mkfifo(script.c_str(), 0600));
+    // sh with job control runs a subshell as a job of its own, which starts
+    // the program in its group and ends at once: the group is left with no
+    // parent in the session. sh itself stays, the terminal's foreground job
+    // again, until the program has ended (its session kept, and with it
+    // the terminal).
+    const std::string job = "set -m; ( (" + payroll_program() + " < " + script + " > " + (directory / "out") +
+                            " 2> " + (directory / "err") + "; echo $? > " + (directory / "status") +
+                            ") & ); echo > " + (directory / "orphaned") + "; while [ ! -s " +
+                            (directory / "status") + " ]; do sleep 0.01; done";
+    pty_session tty({"sh", "-c", job}, testing_support::kitty_0_26_5, {});
+    ASSERT_TRUE(testing_support::poll_until(
+        [&] { return !testing_support::file_text(directory / "orphaned").empty(); }, 10000));
+    // Only now can the program start, its script opened (once the shell
+    // is there to read it), whatever the test comes to.
+    int given = -1;
+    ASSERT_TRUE(testing_support::poll_until(
+        [&] { return (given = ::open(script.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; }, 10000));
+    ASSERT_EQ(3, ::write(given, "-1\n", 3));
+    ::close(given);
+    ASSERT_TRUE(testing_support::poll_until(
+        [&] { return testing_support::file_text(directory / "status").ends_with("\n"); }, 10000));
+    EXPECT_EQ("0\n", testing_support::file_text(directory / "status"));
+    EXPECT_EQ("", testing_support::file_text(directory / "err"));
+    EXPECT_EQ(testing_support::prompts::first_code, testing_support::file_text(directory / "out"));
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_EQ("", tty.screen()) << "written from the orphaned job";
     EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
 }
 
