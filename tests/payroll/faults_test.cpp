@@ -72,7 +72,7 @@ TEST(faults, lines_of_megabytes_are_read_by_the_rules)
     // Spaces are skipped however many; zeros mean nothing in a double.
     outcome padded = run(payroll_program(), spaces + "1\nAna\n" + zeros + "2000" + spaces + "0 0 0 0 0\n-1\n");
     EXPECT_EQ(0, padded.status) << padded.err;
-    EXPECT_NE(std::string::npos, padded.out.find("\nSalario LIQUIDO:\t1580\n"));
+    EXPECT_NE(std::string::npos, padded.out.find("\n" + testing_support::statement_labels::net + "1580\n"));
 
     // Megabytes of digits are a number too large, refused whole.
     outcome huge_integer = run(payroll_program(), digits + "\n");
@@ -89,7 +89,7 @@ TEST(faults, invalid_utf8_and_zero_bytes_are_read_by_the_rules)
     // see the scripts).
     outcome named = run(payroll_program(), "2\n\xff\xfe\xc3(\n2000 0 0 0 0 0\n-1\n");
     EXPECT_EQ(0, named.status) << named.err;
-    EXPECT_NE(std::string::npos, named.out.find("\nNome:          \t\t\xff\xfe\xc3(\nRENDIMENTOS:"));
+    EXPECT_NE(std::string::npos, named.out.find("\n" + testing_support::statement_labels::name + "\xff\xfe\xc3(\n" + testing_support::statement_labels::earnings));
 
     // In a number neither is a number.
     for (std::string bad : {bytes("1\nAna\n20\0" "00\n"), std::string("1\nAna\n\xc3\xa9\n")}) {

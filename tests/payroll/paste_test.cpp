@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pay_statement.h"
 #include "support/programs.h"
 #include "support/prompts.h"
 #include "support/pty_session.h"
@@ -25,10 +26,7 @@ const std::string& first_code = testing_support::prompts::code;
 
 std::string statement_of(const std::string& name)
 {
-    return "Nome:          \t\t" + name +
-           "\r\nRENDIMENTOS:\r\nSalario:       \t\t2000\r\nHoras extras:  \t\t0\r\n"
-           "Salario familia:\t0\r\nSalario BRUTO:\t\t2000\r\nDESCONTOS!\r\nINSS:\t\t  160\r\nFaltas:\t  0\r\n"
-           "Vales:\t\t  0\r\nImposto de renda:\t260\r\nLIQUIDO:\r\nSalario LIQUIDO:\t1580\r\n";
+    return testing_support::on_a_terminal(testing_support::statement_lines(testing_support::earning_2000(name)));
 }
 
 // Answers of exactly `size` bytes that enter employees and end the entry,

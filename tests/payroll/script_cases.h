@@ -31,7 +31,7 @@ inline std::string statement(const std::string& nome, const std::string& sal, co
 inline const std::string& joao = testing_support::worked_example::statement;
 inline std::string salary_2000(const std::string& nome)
 {
-    return statement(nome, "2000", "0", "0", "2000", "160", "0", "0", "260", "1580");
+    return testing_support::statement(testing_support::earning_2000(nome));
 }
 
 struct script_case {

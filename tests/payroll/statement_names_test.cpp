@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "support/pay_statement.h"
 #include "support/programs.h"
 #include "support/pty_session.h"
 #include "support/run.h"
@@ -17,6 +18,8 @@ using testing_support::occurrences;
 using testing_support::payroll_program;
 
 namespace {
+
+namespace labels = testing_support::statement_labels;
 
 struct name_case {
     const char* why;
@@ -43,7 +46,7 @@ TEST(statement_names, go_byte_for_byte_into_a_pipe)
     for (const name_case& c : names) {
         testing_support::outcome got = testing_support::run(payroll_program(), script_of(c));
         EXPECT_EQ(0, got.status) << c.why;
-        EXPECT_EQ(1u, occurrences(got.out, "\nNome:          \t\t" + c.name + "\nRENDIMENTOS:")) << c.why;
+        EXPECT_EQ(1u, occurrences(got.out, "\n" + labels::name + c.name + "\n" + labels::earnings)) << c.why;
     }
 }
 
@@ -59,12 +62,12 @@ TEST(statement_names, are_shown_at_a_terminal_without_acting_on_it)
         ASSERT_EQ(0, ::chmod(command.c_str(), 0700));
 
         testing_support::pty_session tty(command);
-        ASSERT_TRUE(tty.wait_for("Salario LIQUIDO:\t1580\r\n")) << c.why;
+        ASSERT_TRUE(tty.wait_for(labels::net + "1580\r\n")) << c.why;
         ASSERT_TRUE(tty.wait_for_key_mode(true)) << c.why;
         tty.type("\r");
         EXPECT_EQ(0, tty.wait_exit()) << c.why;
         std::string screen = tty.screen();
-        EXPECT_EQ(1u, occurrences(screen, "Nome:          \t\t" + c.shown + "\r\nRENDIMENTOS:")) << c.why;
+        EXPECT_EQ(1u, occurrences(screen, labels::name + c.shown + "\r\n" + labels::earnings)) << c.why;
         if (c.name != c.shown) {
             EXPECT_EQ(0u, occurrences(screen, c.name)) << c.why;
         }

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include "support/emulator_terminal.h"
+#include "support/pay_statement.h"
 #include "support/polling.h"
 #include "support/processes.h"
 #include "support/programs.h"
@@ -153,8 +154,8 @@ std::string statements_in(std::string text)
         text.erase(at, 1);
     text = testing_support::without_sequences(text);
     std::string found;
-    for (std::size_t at = text.find("\nNome:          "); at != std::string::npos;
-         at = text.find("\nNome:          ", at + 1)) {
+    const std::string begins = "\n" + testing_support::statement_labels::name;
+    for (std::size_t at = text.find(begins); at != std::string::npos; at = text.find(begins, at + 1)) {
         std::size_t end = text.find("\n\n", at);
         found += text.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at);
     }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/pay_statement.h"
 #include "support/programs.h"
 #include "support/prompts.h"
 #include "support/pty_session.h"
@@ -30,9 +31,8 @@ const std::string leading_zero = "Valor invalido: zero a esquerda indica octal (
 // Ana's statement with a salary of 2000 and every other answer 0, as the
 // terminal shows it (each line end as CR LF).
 const std::string ana_statement =
-    "Nome:          \t\tAna\r\nRENDIMENTOS:\r\nSalario:       \t\t2000\r\nHoras extras:  \t\t0\r\n"
-    "Salario familia:\t0\r\nSalario BRUTO:\t\t2000\r\nDESCONTOS!\r\nINSS:\t\t  160\r\nFaltas:\t  0\r\n"
-    "Vales:\t\t  0\r\nImposto de renda:\t260\r\nLIQUIDO:\r\nSalario LIQUIDO:\t1580\r\n";
+    testing_support::on_a_terminal(testing_support::statement_lines(testing_support::earning_2000("Ana")));
+const std::string ana_net = testing_support::statement_labels::net + "1580\r\n";
 
 // A prompt the bad answer is typed at: what is typed to reach it (up to, not
 // including, the Enter that ends its line), the prompt itself, and the rest
@@ -103,7 +103,7 @@ void refuse_at(pty_session& tty, const prompt_case& p, const std::string& bad, w
 void finish(pty_session& tty, const prompt_case& p)
 {
     tty.type(p.after);
-    ASSERT_TRUE(tty.wait_for("Salario LIQUIDO:\t1580\r\n")) << tty.screen();
+    ASSERT_TRUE(tty.wait_for(ana_net)) << tty.screen();
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("\r");
     EXPECT_EQ(0, tty.wait_exit());
@@ -192,7 +192,7 @@ TEST_P(end_of_input_key, ends_the_entry_and_a_continue_key_opens_another)
     tty.type("1");
     ASSERT_TRUE(tty.wait_for(first_code)) << tty.screen();
     tty.type("1\rAna\r2000 0 0 0 0 0\r-1\r");
-    ASSERT_TRUE(tty.wait_for("Salario LIQUIDO:\t1580\r\n")) << tty.screen();
+    ASSERT_TRUE(tty.wait_for(ana_net)) << tty.screen();
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("\r");
     EXPECT_EQ(c.drops_an_employee ? 1 : 0, tty.wait_exit());
@@ -221,12 +221,12 @@ TEST(typed_session, the_rest_of_a_paste_arriving_after_a_refusal_is_thrown_away)
     ASSERT_TRUE(tty.wait_for(not_a_number)) << tty.screen();
     ASSERT_TRUE(tty.wait_reading_input(10000)) << tty.screen();
     tty.type("0 0 0 0 0\r-1\r");
-    ASSERT_TRUE(tty.wait_for("Salario LIQUIDO:\t1580\r\n")) << tty.screen();
+    ASSERT_TRUE(tty.wait_for(ana_net)) << tty.screen();
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     tty.type("\r");
     EXPECT_EQ(0, tty.wait_exit());
     EXPECT_EQ(1u, occurrences(tty.screen(), ana_statement)) << tty.screen();
-    EXPECT_EQ(0u, occurrences(tty.screen(), "Nome:          \t\tZed")) << tty.screen();
+    EXPECT_EQ(0u, occurrences(tty.screen(), testing_support::statement_labels::name + "Zed")) << tty.screen();
     EXPECT_EQ(1u, occurrences(tty.screen(), not_a_number)) << tty.screen();
 }
 
@@ -240,7 +240,7 @@ TEST(typed_session, a_paste_past_the_full_table_is_thrown_away_and_the_key_waits
     ASSERT_TRUE(tty.wait_for(first_code));
     tty.type(paste);
     ASSERT_TRUE(tty.wait_for("a tabela esta cheia", 20000)) << tty.screen();
-    ASSERT_TRUE(tty.wait_for("Nome:          \t\tE100\r\n", 20000));
+    ASSERT_TRUE(tty.wait_for(testing_support::statement_labels::name + "E100\r\n", 20000));
     ASSERT_TRUE(tty.wait_for_key_mode(true));
     // Nothing of the paste decides: the program still waits for a key.
     EXPECT_EQ(-1, tty.wait_exit(300)) << "ended without a key";

@@ -40,4 +40,18 @@ inline std::string statement(const shown_amounts& a)
            vouchers + a.val + "\n" + income_tax + a.ir + "\n" + net_heading + "\n" + net + a.slq + "\n\n";
 }
 
+// Its lines from the name to the net pay, without the line ends before and
+// after them.
+inline std::string statement_lines(const shown_amounts& a)
+{
+    std::string written = statement(a);
+    return written.substr(1, written.size() - 2);
+}
+
+// The employee the tests enter most: a salary of 2000, every other answer 0.
+inline shown_amounts earning_2000(const std::string& name)
+{
+    return {name, "2000", "0", "0", "2000", "160", "0", "0", "260", "1580"};
+}
+
 }  // namespace testing_support
