@@ -54,8 +54,10 @@ public:
     key_code next_key();
     // Puts the terminal back now, taking the spare keys still arriving;
     // false when its mode could not be put back. The destructor puts it
-    // back too, on every way out, without the spare keys.
-    bool put_back();
+    // back too, on every way out, without the spare keys. `handing_on`:
+    // hand_on comes next, and the spare keys are echoed before the mode
+    // goes back, so that no key typed after them is shown before them.
+    bool put_back(bool handing_on = false);
     // After put_back: the spare keys to `to`, as if typed at its prompt,
     // when it reads the terminal; else they stay for the next wait.
     void hand_on(line_source& to);

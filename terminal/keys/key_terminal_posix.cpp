@@ -332,6 +332,15 @@ struct key_terminal::device final : terminal_port {
     sigset_t program_mask{};
     std::optional<wait_handlers> handlers;
     std::string reports_on;  // switched on again after a stop
+    // Asked before the wait, not between the switch back and the hand-on,
+    // where every moment lets the line mode echo a key typed after the
+    // spare keys before the hand-on echoes them.
+    bool input_is_the_terminal = false;
+    // The hand-on comes after the switch back: the spare keys are taken
+    // and echoed before it, in the key mode, where the line mode echoes
+    // nothing, and handed on after it (with those read after it).
+    bool echo_before_restore = false;
+    std::optional<typed_lines> echoed;
     decoder_setup setup{};
 
     // Every change of state, and the handlers' copy with it.
@@ -370,6 +379,7 @@ struct key_terminal::device final : terminal_port {
             return;
         }
         take(terminal_event::found);
+        input_is_the_terminal = standard_input_is_the_terminal(fd);
     }
 
     // A signal arriving between the switch and the handlers must find the
@@ -582,14 +592,35 @@ struct key_terminal::device final : terminal_port {
     // does not take loses nothing that is read.
     void hand_on(line_source& to)
     {
-        if (kept.held.empty() || state != terminal_state::given_back || !standard_input_is_the_terminal(tty.fd()))
+        std::optional<typed_lines> typed = std::exchange(echoed, std::nullopt);
+        if (state != terminal_state::given_back || !input_is_the_terminal)
             return;
+        if (!kept.held.empty()) {
+            typed_lines later = take_and_echo_spare_keys();
+            if (!typed)
+                typed.emplace();
+            typed->reads.insert(typed->reads.end(), later.reads.begin(), later.reads.end());
+            typed->signals.insert(typed->signals.end(), later.signals.begin(), later.signals.end());
+        }
+        if (!typed)
+            return;
+        to.hand_on(std::move(typed->reads));
+        for (typed_lines::signal s : typed->signals)
+            ::kill(0, signal_number(s));
+    }
+
+    void before_restore() override
+    {
+        if (std::exchange(echo_before_restore, false) && state == terminal_state::key_mode && !kept.held.empty())
+            echoed = take_and_echo_spare_keys();
+    }
+
+    typed_lines take_and_echo_spare_keys()
+    {
         bool reports_typed = reports == key_reports_switch::on && kept.reports->reports != key_reports::plain;
         typed_lines typed = take_spare_keys(kept.held, reports_typed, setup, discipline_of(found));
         write_fully(tty.fd(), typed.echo.data(), typed.echo.size());
-        to.hand_on(std::move(typed.reads));
-        for (typed_lines::signal s : typed.signals)
-            ::kill(0, signal_number(s));
+        return typed;
     }
 };
 
@@ -633,11 +664,12 @@ key_code key_terminal::next_key()
     return wait_for_key(d, d.kept.held, d.setup);
 }
 
-bool key_terminal::put_back()
+bool key_terminal::put_back(bool handing_on)
 {
     device& d = *device_;
     if (d.state == terminal_state::no_terminal)
         return true;
+    d.echo_before_restore = handing_on && d.input_is_the_terminal;
     return switch_back(d, d.kept.held);
 }
 

@@ -166,7 +166,7 @@ key_code key_terminal::next_key()
     }
 }
 
-bool key_terminal::put_back()
+bool key_terminal::put_back(bool)
 {
     return device_->give_back();
 }

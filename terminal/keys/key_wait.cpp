@@ -31,9 +31,10 @@ int getch(spare_keys spare)
         return -1;
     tty.find_key_reports();
     key_code code = tty.next_key();
-    if (!tty.put_back() || code.first < 0)
+    bool handing_on = spare == spare_keys::hand_on && code.first >= 0;
+    if (!tty.put_back(handing_on) || code.first < 0)
         return -1;
-    if (spare == spare_keys::hand_on)
+    if (handing_on)
         tty.hand_on(input);
     if (code.first == 0)
         kept.second_code = code.second;

@@ -46,6 +46,7 @@ bool switch_back(terminal_port& tty, held_bytes& bytes)
     auto due = tty.now() + std::chrono::milliseconds(longest_switch_back_ms);
     while (tty.now() < due && tty.read(bytes, 0) == byte_source::arrival::bytes) {
     }
+    tty.before_restore();
     // Bytes that came in the instant before the switch, after the last look,
     // are neither read nor taken by the line mode as typed: it hands them on
     // first and whole as one read, untranslated, and counts them. Looked for
