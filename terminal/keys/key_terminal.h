@@ -55,8 +55,10 @@ public:
     // Puts the terminal back now, taking the spare keys still arriving;
     // false when its mode could not be put back. The destructor puts it
     // back too, on every way out, without the spare keys. `handing_on`:
-    // hand_on comes next, and the spare keys are echoed before the mode
-    // goes back, so that no key typed after them is shown before them.
+    // hand_on comes next; where standard input is the terminal the spare
+    // keys are then echoed before the mode goes back, so that the line
+    // mode echoes a key typed after them after them (but for one typed in
+    // the instant of the switch itself, echoed at the hand-on).
     bool put_back(bool handing_on = false);
     // After put_back: the spare keys to `to`, as if typed at its prompt,
     // when it reads the terminal; else they stay for the next wait.

@@ -338,9 +338,10 @@ struct key_terminal::device final : terminal_port {
     bool input_is_the_terminal = false;
     // The hand-on comes after the switch back: the spare keys are taken
     // and echoed before it, in the key mode, where the line mode echoes
-    // nothing, and handed on after it (with those read after it).
+    // nothing, and handed on after it, with those read after it, all
+    // through the one editor, as the line mode would have taken them.
     bool echo_before_restore = false;
-    std::optional<typed_lines> echoed;
+    std::optional<line_editor> spare_keys;
     decoder_setup setup{};
 
     // Every change of state, and the handlers' copy with it.
@@ -587,40 +588,46 @@ struct key_terminal::device final : terminal_port {
 
     // The spare keys go to the next prompt, as if typed there, the line
     // mode's signal characters among them sending their signals (to the
-    // process group, as the terminal sends them). When standard input is
-    // something else, they stay for the next wait. An echo the terminal
-    // does not take loses nothing that is read.
+    // process group, as the terminal sends them): those already echoed
+    // before the switch back and those read after it. When standard input
+    // is something else, they stay for the next wait. An echo the terminal
+    // does not take loses nothing that is read. Keys echoed before a
+    // switch back that failed are not handed on: the program ends.
     void hand_on(line_source& to)
     {
-        std::optional<typed_lines> typed = std::exchange(echoed, std::nullopt);
-        if (state != terminal_state::given_back || !input_is_the_terminal)
+        std::optional<line_editor> editor = std::exchange(spare_keys, std::nullopt);
+        if (state != terminal_state::given_back || !input_is_the_terminal || (!editor && kept.held.empty()))
             return;
-        if (!kept.held.empty()) {
-            typed_lines later = take_and_echo_spare_keys();
-            if (!typed)
-                typed.emplace();
-            typed->reads.insert(typed->reads.end(), later.reads.begin(), later.reads.end());
-            typed->signals.insert(typed->signals.end(), later.signals.begin(), later.signals.end());
-        }
-        if (!typed)
-            return;
-        to.hand_on(std::move(typed->reads));
-        for (typed_lines::signal s : typed->signals)
+        if (!editor)
+            editor.emplace(discipline_of(found));
+        type_and_echo_spare_keys(*editor);
+        typed_lines typed = editor->finish();
+        to.hand_on(std::move(typed.reads));
+        for (typed_lines::signal s : typed.signals)
             ::kill(0, signal_number(s));
     }
 
+    // Echoing takes a moment, in which more keys may come: they are taken
+    // and echoed too, until none has (or for as long as the switch back
+    // takes keys, under a stream that does not stop), so that the line
+    // mode can only echo a key typed after all of them.
     void before_restore() override
     {
-        if (std::exchange(echo_before_restore, false) && state == terminal_state::key_mode && !kept.held.empty())
-            echoed = take_and_echo_spare_keys();
+        if (!std::exchange(echo_before_restore, false) || state != terminal_state::key_mode || kept.held.empty())
+            return;
+        spare_keys.emplace(discipline_of(found));
+        auto due = now() + std::chrono::milliseconds(longest_switch_back_ms);
+        do
+            type_and_echo_spare_keys(*spare_keys);
+        while (now() < due && read(kept.held, 0) == arrival::bytes);
     }
 
-    typed_lines take_and_echo_spare_keys()
+    void type_and_echo_spare_keys(line_editor& editor)
     {
         bool reports_typed = reports == key_reports_switch::on && kept.reports->reports != key_reports::plain;
-        typed_lines typed = take_spare_keys(kept.held, reports_typed, setup, discipline_of(found));
-        write_fully(tty.fd(), typed.echo.data(), typed.echo.size());
-        return typed;
+        type_spare_keys(editor, kept.held, reports_typed, setup);
+        std::string echo = editor.take_echo();
+        write_fully(tty.fd(), echo.data(), echo.size());
     }
 };
 

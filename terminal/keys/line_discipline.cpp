@@ -206,6 +206,12 @@ typed_lines take_spare_keys(held_bytes& bytes, bool key_reports_on, const decode
                             const line_discipline& mode)
 {
     line_editor editor(mode);
+    type_spare_keys(editor, bytes, key_reports_on, setup);
+    return editor.finish();
+}
+
+void type_spare_keys(line_editor& editor, held_bytes& bytes, bool key_reports_on, const decoder_setup& setup)
+{
     for (const held_bytes::run& run : bytes.take_all()) {
         auto rest = bytes_of(run.bytes);
         if (run.line_mode) {
@@ -223,7 +229,6 @@ typed_lines take_spare_keys(held_bytes& bytes, bool key_reports_on, const decode
             rest = rest.subspan(length);
         }
     }
-    return editor.finish();
 }
 
 }  // namespace terminal

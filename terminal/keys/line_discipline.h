@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "terminal/keys/held_bytes.h"
@@ -60,6 +61,9 @@ public:
     void taken(std::span<const unsigned char> bytes);
     // Bytes that arrived in the key mode, as they were sent.
     void type(std::span<const unsigned char> bytes);
+    // What the terminal is to show of the keys taken since the last call:
+    // for an echo written while more keys may still come.
+    std::string take_echo() { return std::exchange(got_.echo, {}); }
     typed_lines finish();
 
 private:
@@ -84,5 +88,7 @@ private:
 // the terminal's answers among them dropped.
 typed_lines take_spare_keys(held_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
                             const line_discipline& mode);
+// The same into an editor that may take more of them later, as they come.
+void type_spare_keys(line_editor& editor, held_bytes& bytes, bool key_reports_on, const decoder_setup& setup);
 
 }  // namespace terminal

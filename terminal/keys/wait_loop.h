@@ -15,7 +15,8 @@ key_code wait_for_key(byte_source& source, held_bytes& bytes, const decoder_setu
 
 // The switch back out of the key mode: takes the spare keys the terminal
 // still holds, unechoed and untranslated (for no longer than
-// `longest_switch_back_ms`), switches back, and reads once more when the
+// `longest_switch_back_ms`), lets the port take them up before the mode
+// goes back (before_restore), switches back, and reads once more when the
 // terminal then holds bytes: those came in the instant before the switch,
 // and back in the line mode they come out first and whole. When none had
 // come, nothing is read then, since a line typed after the switch is the
