@@ -112,21 +112,31 @@ protected:
     {
         ASSERT_TRUE(x.start_window({"wineconsole", "cmd", "/c", command}, "cmd.exe")) << x.problem();
     }
-    // Presses keys, then z (122) to mark the end of what they show, and
-    // waits until the mark is shown.
+    // Presses keys, then y and z (121, 122) to mark the end of what they
+    // show, and waits until the mark is shown. One key shows one line at
+    // most, so the two lines of the mark cannot be the key's own, not even
+    // for y or z.
     std::string shown_by(const std::string& keys)
     {
+        const std::string mark = "121\n122\n";
         std::string before = file_text(out);
-        x.press(keys + " z");
-        // What came after the earlier output, up to the new mark.
+        x.press(keys + " y z");
         std::string text;
         bool marked = testing_support::poll_until(
             [&] {
                 text = file_text(out);
-                return text.size() > before.size() && text.compare(text.size() - 4, 4, "122\n") == 0;
+                return text.size() >= before.size() + mark.size() && text.ends_with(mark);
             },
             10000, 10);
-        return marked ? text.substr(before.size(), text.size() - before.size() - 4) : "(no mark)";
+        return marked ? text.substr(before.size(), text.size() - before.size() - mark.size()) : "(no mark)";
+    }
+    // Presses keys and waits until exactly what follows is shown after the
+    // earlier output.
+    bool shows(const std::string& keys, const std::string& expected)
+    {
+        std::string before = file_text(out);
+        x.press(keys);
+        return testing_support::poll_until([&] { return file_text(out) == before + expected; }, 10000, 10);
     }
 
     // xdotool types a line end as a key the console does not take for
@@ -172,10 +182,8 @@ TEST_F(in_wineconsole, keycodes_gives_every_key_of_the_table_in_every_column)
                              "Scroll_Lock Scroll_Lock", "Num_Lock Num_Lock", "84", "Num_Lock alt+79 Num_Lock"})
         EXPECT_EQ("", shown_by(keys)) << keys;
 
-    x.press("ctrl+c");
-    ASSERT_TRUE(wait_for_file_text(out, "122\n3\n"));
-    x.press("ctrl+c");
-    EXPECT_TRUE(wait_for_file_text(out, "122\n3\n3\n")) << "keycodes did not end on Ctrl+C twice";
+    ASSERT_TRUE(shows("ctrl+c", "3\n")) << file_text(out);
+    EXPECT_TRUE(shows("ctrl+c", "3\n")) << "keycodes did not end on Ctrl+C twice: " << file_text(out);
 }
 
 TEST_F(in_wineconsole, payroll_continues_and_ends_on_the_keys_and_puts_the_console_back)
