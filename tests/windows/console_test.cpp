@@ -113,9 +113,11 @@ protected:
         ASSERT_TRUE(x.start_window({"wineconsole", "cmd", "/c", command}, "cmd.exe")) << x.problem();
     }
     // Presses keys, then y and z (121, 122) to mark the end of what they
-    // show, and waits until the mark is shown. One key shows one line at
-    // most, so the two lines of the mark cannot be the key's own, not even
-    // for y or z.
+    // show, and gives what came after the earlier output up to the mark, or
+    // "(no mark)" when it is not shown in time. What the keys show is one
+    // line at most, and keycodes writes a line at once, so the new output
+    // ends in the mark's two lines only once both are shown, even when the
+    // keys are y or z.
     std::string shown_by(const std::string& keys)
     {
         const std::string mark = "121\n122\n";
@@ -130,9 +132,9 @@ protected:
             10000, 10);
         return marked ? text.substr(before.size(), text.size() - before.size() - mark.size()) : "(no mark)";
     }
-    // Presses keys and waits until exactly what follows is shown after the
-    // earlier output.
-    bool shows(const std::string& keys, const std::string& expected)
+    // Presses keys and waits until the output is the earlier output and
+    // then expected.
+    bool adds_exactly(const std::string& keys, const std::string& expected)
     {
         std::string before = file_text(out);
         x.press(keys);
@@ -154,7 +156,9 @@ protected:
 
 TEST_F(in_wineconsole, keycodes_gives_every_key_of_the_table_in_every_column)
 {
-    ASSERT_NO_FATAL_FAILURE(start(windows_path(KEYCODES_EXE) + " > " + windows_path(out)));
+    std::string ended = directory / "ended";
+    ASSERT_NO_FATAL_FAILURE(start(windows_path(KEYCODES_EXE) + " > " + windows_path(out) + " & echo ended> " +
+                                  windows_path(ended)));
     ASSERT_TRUE(wait_for_file_text(out, "termina.\n", 60000)) << file_text(out);
     EXPECT_NE(std::string::npos, file_text(out).find("Modo do teclado: eventos de tecla do console Windows"));
 
@@ -172,18 +176,30 @@ TEST_F(in_wineconsole, keycodes_gives_every_key_of_the_table_in_every_column)
             EXPECT_EQ(shown_for(terminal::code_of(k.which, c.modifiers, false)), shown) << keys;
         }
     }
-    // Caps Lock applies to letters without modifiers; Shift is upper case.
-    EXPECT_EQ("65\n", shown_by("Caps_Lock a Caps_Lock"));
-    EXPECT_EQ("65\n", shown_by("Caps_Lock shift+a Caps_Lock"));
-    // AltGr (ISO_Level3_Shift is the right Alt here) counts as Alt.
-    EXPECT_EQ("0 30\n", shown_by("Alt_R+a"));
-    // Keys without a code in the table give nothing.
-    for (const char* keys : {"Shift_L", "Control_L", "Alt_L", "Super_L", "Menu", "Print", "Pause",
-                             "Scroll_Lock Scroll_Lock", "Num_Lock Num_Lock", "84", "Num_Lock alt+79 Num_Lock"})
-        EXPECT_EQ("", shown_by(keys)) << keys;
+    struct pressed {
+        const char* keys;
+        const char* shown;
+    };
+    const pressed beside_the_table[] = {
+        // Caps Lock applies to letters without modifiers; Shift is upper case.
+        {"Caps_Lock a Caps_Lock", "65\n"},
+        {"Caps_Lock shift+a Caps_Lock", "65\n"},
+        // AltGr (ISO_Level3_Shift is the right Alt here) counts as Alt.
+        {"Alt_R+a", "0 30\n"},
+        // Keys without a code in the table give nothing.
+        {"Shift_L", ""}, {"Control_L", ""}, {"Alt_L", ""}, {"Super_L", ""}, {"Menu", ""}, {"Print", ""},
+        {"Pause", ""}, {"Scroll_Lock Scroll_Lock", ""}, {"Num_Lock Num_Lock", ""}, {"84", ""},
+        {"Num_Lock alt+79 Num_Lock", ""},
+    };
+    for (const pressed& p : beside_the_table) {
+        std::string shown = shown_by(p.keys);
+        ASSERT_NE("(no mark)", shown) << "keycodes stopped showing keys at " << p.keys;
+        EXPECT_EQ(p.shown, shown) << p.keys;
+    }
 
-    ASSERT_TRUE(shows("ctrl+c", "3\n")) << file_text(out);
-    EXPECT_TRUE(shows("ctrl+c", "3\n")) << "keycodes did not end on Ctrl+C twice: " << file_text(out);
+    ASSERT_TRUE(adds_exactly("ctrl+c", "3\n")) << file_text(out);
+    ASSERT_TRUE(adds_exactly("ctrl+c", "3\n")) << file_text(out);
+    EXPECT_TRUE(wait_for_file_text(ended, "ended", 30000)) << "keycodes did not end on Ctrl+C twice";
 }
 
 TEST_F(in_wineconsole, payroll_continues_and_ends_on_the_keys_and_puts_the_console_back)
