@@ -334,10 +334,11 @@ decoded decode_csi(std::span<const unsigned char> bytes)
 }
 
 // What the grammar read, unless the bytes begin with a terminal form of
-// the groups read: the form's meaning then, or more awaited when the bytes
-// after what was read go on into a longer form (ESC [ O, a lost focus,
-// and a 3 after it begin ESC [ O 3 P).
-decoded with_terminal_forms(std::span<const unsigned char> bytes, decoded read, const form_groups& groups)
+// the groups read: the form's meaning then, or, while more may come, more
+// awaited when the bytes after what was read go on into a longer form
+// (ESC [ O, a lost focus, and a 3 after it begin ESC [ O 3 P).
+decoded with_terminal_forms(std::span<const unsigned char> bytes, decoded read, bool more_may_come,
+                            const form_groups& groups)
 {
     if (read.kind == decoded::need_more)
         return read;
@@ -345,7 +346,7 @@ decoded with_terminal_forms(std::span<const unsigned char> bytes, decoded read, 
         std::size_t length = f->bytes.size();
         return f->press ? press(length, f->press->which, f->press->modifiers) : skip(length);
     }
-    if (bytes.size() > read.length && begins_a_form(bytes, groups))
+    if (more_may_come && bytes.size() > read.length && begins_a_form(bytes, groups))
         return need_more();
     return read;
 }
@@ -449,7 +450,7 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
     }
     if (bytes[1] == '[' || bytes[1] == 'O') {
         decoded read = bytes[1] == '[' ? decode_csi(bytes) : decode_ss3(bytes);
-        decoded sequence = with_terminal_forms(bytes, read, setup.forms);
+        decoded sequence = with_terminal_forms(bytes, read, more_may_come, setup.forms);
         // A sequence cut short by the terminal's silence was Alt with [ or O.
         if (sequence.kind != decoded::need_more || more_may_come) {
             sequence.key_report = bytes[1] == '[' && is_key_report(bytes.first(sequence.length));
@@ -484,7 +485,7 @@ decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const d
         return decode_escape(bytes, more_may_come, setup);
     if (bytes[0] >= 0x80)
         return decode_utf8(bytes, more_may_come);
-    return with_terminal_forms(bytes, decode_character(bytes[0], setup.erase), setup.forms);
+    return with_terminal_forms(bytes, decode_character(bytes[0], setup.erase), more_may_come, setup.forms);
 }
 
 std::string text_typed_by(const decoded& unit, std::span<const unsigned char> sent, const decoder_setup& setup)

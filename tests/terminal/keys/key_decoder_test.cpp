@@ -316,6 +316,7 @@ TEST(decoder, takes_what_the_quiet_terminal_left_as_escape_or_alt)
         {"\x1b[", 0, 26, 2},          // Alt+[
         {"\x1bO", 0, 24, 2},          // Alt+O
         {"\xe2\x82", -1, -1, 2},      // a cut character is dropped
+        {"\x1b[O3", -1, -1, 3},        // a lost-focus report, then the 3 alone
     };
     for (const auto& c : cases) {
         codes got = decode_codes(c.bytes, false);
