@@ -600,7 +600,7 @@ struct key_terminal::device final : terminal_port {
             return;
         if (!editor)
             editor.emplace(discipline_of(found));
-        type_and_echo_spare_keys(*editor);
+        type_and_echo_spare_keys(*editor, false);
         typed_lines typed = editor->finish();
         to.hand_on(std::move(typed.reads));
         for (typed_lines::signal s : typed.signals)
@@ -610,7 +610,8 @@ struct key_terminal::device final : terminal_port {
     // Echoing takes a moment, in which more keys may come: they are taken
     // and echoed too, until none has (or for as long as the switch back
     // takes keys, under a stream that does not stop), so that the line
-    // mode can only echo a key typed after all of them.
+    // mode can only echo a key typed after all of them. A key that a read
+    // cut short waits for its rest as long as the wait would.
     void before_restore() override
     {
         if (!std::exchange(echo_before_restore, false) || state != terminal_state::key_mode || kept.held.empty())
@@ -618,14 +619,16 @@ struct key_terminal::device final : terminal_port {
         spare_keys.emplace(discipline_of(found));
         auto due = now() + std::chrono::milliseconds(longest_switch_back_ms);
         do
-            type_and_echo_spare_keys(*spare_keys);
-        while (now() < due && read(kept.held, 0) == arrival::bytes);
+            type_and_echo_spare_keys(*spare_keys, true);
+        while (now() < due && read(kept.held, kept.held.empty() ? 0 : escape_timeout_ms) == arrival::bytes);
+        if (!kept.held.empty())
+            type_and_echo_spare_keys(*spare_keys, false);
     }
 
-    void type_and_echo_spare_keys(line_editor& editor)
+    void type_and_echo_spare_keys(line_editor& editor, bool more_may_come)
     {
         bool reports_typed = reports == key_reports_switch::on && kept.reports->reports != key_reports::plain;
-        type_spare_keys(editor, kept.held, reports_typed, setup);
+        type_spare_keys(editor, kept.held, reports_typed, more_may_come, setup);
         std::string echo = editor.take_echo();
         write_fully(tty.fd(), echo.data(), echo.size());
     }

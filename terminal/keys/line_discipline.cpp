@@ -1,6 +1,7 @@
 #include "terminal/keys/line_discipline.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "terminal/bytes.h"
 #include "terminal/output/shown_text.h"
@@ -206,20 +207,29 @@ typed_lines take_spare_keys(held_bytes& bytes, bool key_reports_on, const decode
                             const line_discipline& mode)
 {
     line_editor editor(mode);
-    type_spare_keys(editor, bytes, key_reports_on, setup);
+    type_spare_keys(editor, bytes, key_reports_on, false, setup);
     return editor.finish();
 }
 
-void type_spare_keys(line_editor& editor, held_bytes& bytes, bool key_reports_on, const decoder_setup& setup)
+void type_spare_keys(line_editor& editor, held_bytes& bytes, bool key_reports_on, bool more_may_come,
+                     const decoder_setup& setup)
 {
-    for (const held_bytes::run& run : bytes.take_all()) {
-        auto rest = bytes_of(run.bytes);
-        if (run.line_mode) {
+    std::vector<held_bytes::run> runs = bytes.take_all();
+    for (std::size_t r = 0; r < runs.size(); r++) {
+        auto rest = bytes_of(runs[r].bytes);
+        if (runs[r].line_mode) {
             editor.taken(rest);
             continue;
         }
+        // Only the last bytes read can still go on: a run before others
+        // ended at a stop.
+        bool last = r + 1 == runs.size();
         while (!rest.empty()) {
-            decoded unit = decode(rest, false, setup);
+            decoded unit = decode(rest, more_may_come && last, setup);
+            if (unit.kind == decoded::need_more) {
+                bytes.receive(rest);
+                return;
+            }
             // Nothing needs more once no more may come; a byte at a time at
             // least, all the same.
             std::size_t length = std::max<std::size_t>(unit.length, 1);

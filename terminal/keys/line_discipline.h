@@ -88,7 +88,10 @@ private:
 // the terminal's answers among them dropped.
 typed_lines take_spare_keys(held_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
                             const line_discipline& mode);
-// The same into an editor that may take more of them later, as they come.
-void type_spare_keys(line_editor& editor, held_bytes& bytes, bool key_reports_on, const decoder_setup& setup);
+// The same into an editor that may take more of them later, as they come;
+// while `more_may_come`, a key or answer cut short at the end stays held
+// for its rest.
+void type_spare_keys(line_editor& editor, held_bytes& bytes, bool key_reports_on, bool more_may_come,
+                     const decoder_setup& setup);
 
 }  // namespace terminal

@@ -7,6 +7,7 @@
 
 #include "support/usual_line_mode.h"
 #include "terminal/bytes.h"
+#include "terminal/keys/held_bytes.h"
 
 using terminal::line_discipline;
 using terminal::line_editor;
@@ -146,6 +147,23 @@ TEST(line_discipline, goes_on_from_what_the_line_mode_took)
     typed_lines got = editor.finish();
     EXPECT_EQ((reads{"7\n", "An", "", "Jo\n"}), got.reads);
     EXPECT_EQ("x\b \b\b \bo\n", got.echo);
+}
+
+// A key report that a read cut short stays held for its rest while more
+// may come, and is then typed as the one key it is; once no more may come,
+// nothing stays held.
+TEST(line_discipline, holds_a_key_cut_short_until_its_rest_comes)
+{
+    line_editor editor(usual_mode());
+    terminal::held_bytes held;
+    held.receive(terminal::bytes_of("\x1b[97u\x1b[9"));
+    terminal::type_spare_keys(editor, held, true, true, {0x7f});
+    EXPECT_EQ("\x1b[9", terminal::text_of(held.held()));
+    EXPECT_EQ("a", editor.take_echo());
+    held.receive(terminal::bytes_of("8u\x1b"));
+    terminal::type_spare_keys(editor, held, true, false, {0x7f});
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(reads{"ab\x1b"}, editor.finish().reads);
 }
 
 }  // namespace
