@@ -611,7 +611,9 @@ struct key_terminal::device final : terminal_port {
     // and echoed too, until none has (or for as long as the switch back
     // takes keys, under a stream that does not stop), so that the line
     // mode can only echo a key typed after all of them. A key that a read
-    // cut short waits for its rest as long as the wait would.
+    // cut short waits for its rest as long as the wait waits for the rest
+    // of an escape sequence; if the wait loses the terminal meanwhile, it
+    // stays held, as the bytes read after a switch back are.
     void before_restore() override
     {
         if (!std::exchange(echo_before_restore, false) || state != terminal_state::key_mode || kept.held.empty())
@@ -620,8 +622,10 @@ struct key_terminal::device final : terminal_port {
         auto due = now() + std::chrono::milliseconds(longest_switch_back_ms);
         do
             type_and_echo_spare_keys(*spare_keys, true);
-        while (now() < due && read(kept.held, kept.held.empty() ? 0 : escape_timeout_ms) == arrival::bytes);
-        if (!kept.held.empty())
+        while (now() < due &&
+               read(kept.held, kept.held.empty() ? 0 : std::min(escape_timeout_ms, milliseconds_until(due))) ==
+                   arrival::bytes);
+        if (state == terminal_state::key_mode && !kept.held.empty())
             type_and_echo_spare_keys(*spare_keys, false);
     }
 

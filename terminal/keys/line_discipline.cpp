@@ -230,8 +230,7 @@ void type_spare_keys(line_editor& editor, held_bytes& bytes, bool key_reports_on
                 bytes.receive(rest);
                 return;
             }
-            // Nothing needs more once no more may come; a byte at a time at
-            // least, all the same.
+            // A byte at the least, so that each turn moves on.
             std::size_t length = std::max<std::size_t>(unit.length, 1);
             auto unit_bytes = rest.first(length);
             if (unit.kind != decoded::answer)

@@ -151,7 +151,8 @@ TEST(line_discipline, goes_on_from_what_the_line_mode_took)
 
 // A key report that a read cut short stays held for its rest while more
 // may come, and is then typed as the one key it is; once no more may come,
-// nothing stays held.
+// nothing stays held. Bytes that a stop cut off, with the line mode's
+// after them, can have no rest.
 TEST(line_discipline, holds_a_key_cut_short_until_its_rest_comes)
 {
     line_editor editor(usual_mode());
@@ -163,7 +164,16 @@ TEST(line_discipline, holds_a_key_cut_short_until_its_rest_comes)
     held.receive(terminal::bytes_of("8u\x1b"));
     terminal::type_spare_keys(editor, held, true, false, {0x7f});
     EXPECT_TRUE(held.empty());
+    EXPECT_EQ("b^[", editor.take_echo());
     EXPECT_EQ(reads{"ab\x1b"}, editor.finish().reads);
+
+    line_editor after_a_stop(usual_mode());
+    held.receive(terminal::bytes_of("\x1b[9"));
+    held.expect_line_mode(2);
+    held.receive(terminal::bytes_of("x\n"));
+    terminal::type_spare_keys(after_a_stop, held, true, true, {0x7f});
+    EXPECT_TRUE(held.empty());
+    EXPECT_EQ(reads{"\x1b[9x\n"}, after_a_stop.finish().reads);
 }
 
 }  // namespace
