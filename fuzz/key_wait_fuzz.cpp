@@ -6,7 +6,8 @@
 // as part of a whole answer to one of the wait's queries, or handed on to
 // the next prompt in order; none is lost or read twice, a terminal lost to a stop is read no
 // more, and the wait always ends, however long the terminal goes on
-// sending.
+// sending. The spare keys give the next prompt the same whether they are
+// taken whole or a few bytes at a time, as the switch back takes them.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -114,6 +115,35 @@ bool is_sent_less_answers(std::span<const unsigned char> sent, const std::string
     return reachable[sent.size()][handed_on.size()];
 }
 
+// The spare keys typed as a switch back takes them, a few bytes at a time,
+// the last key of each piece held for its rest while more may come, and
+// then all that is left as it stands: the same reads, signals and echo as
+// when they are typed whole.
+terminal::typed_lines typed_in_pieces(terminal::held_bytes whole, bool reports_on, const terminal::decoder_setup& setup,
+                                      const terminal::line_discipline& mode)
+{
+    terminal::line_editor editor(mode);
+    terminal::held_bytes pieces;
+    for (const terminal::held_bytes::run& run : whole.take_all()) {
+        // What the line mode took comes in one read, as after a switch.
+        if (run.line_mode) {
+            pieces.expect_line_mode(run.bytes.size());
+            pieces.receive(terminal::bytes_of(run.bytes));
+            terminal::type_spare_keys(editor, pieces, reports_on, true, setup);
+            continue;
+        }
+        for (std::size_t at = 0, length; at < run.bytes.size(); at += length) {
+            length = std::min<std::size_t>(1 + (static_cast<unsigned char>(run.bytes[at]) & 3), run.bytes.size() - at);
+            pieces.receive(terminal::bytes_of(run.bytes.substr(at, length)));
+            terminal::type_spare_keys(editor, pieces, reports_on, true, setup);
+        }
+    }
+    terminal::type_spare_keys(editor, pieces, reports_on, false, setup);
+    if (!pieces.empty())
+        std::abort();
+    return editor.finish();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -148,9 +178,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lost)
         return 0;  // nothing is handed on from a terminal that is another job's
 
-    terminal::typed_lines typed =
-        terminal::take_spare_keys(bytes, reports_on, setup, transparent ? terminal::line_discipline{} : testing_support::usual_line_mode(true));
+    terminal::line_discipline mode = transparent ? terminal::line_discipline{} : testing_support::usual_line_mode(true);
+    terminal::held_bytes whole = bytes;
+    terminal::typed_lines typed = terminal::take_spare_keys(bytes, reports_on, setup, mode);
     if (!bytes.empty())
+        std::abort();
+    terminal::typed_lines in_pieces = typed_in_pieces(whole, reports_on, setup, mode);
+    if (in_pieces.reads != typed.reads || in_pieces.echo != typed.echo || in_pieces.signals != typed.signals)
         std::abort();
     if (!transparent || reports_on)
         return 0;
