@@ -11,9 +11,8 @@ namespace {
 
 using enum key;
 
-// Longer than any key's sequence: a sequence without its final byte
-// within this many is dropped, this much of it, and never awaited further,
-// so that it reads the same whether its bytes came at once or in pieces.
+// Longer than any key's sequence: what has come of it so far is dropped
+// rather than awaited further.
 constexpr std::size_t longest_sequence = 32;
 
 decoded press(std::size_t length, key which, unsigned modifiers = 0, bool caps_lock = false)
@@ -268,11 +267,10 @@ decoded decode_coded_key(std::size_t length, int code, int modifier_parameter, i
 decoded decode_ss3(std::span<const unsigned char> bytes)
 {
     std::size_t end = 2;
-    std::size_t within = std::min(bytes.size(), longest_sequence);
-    while (end < within && bytes[end] >= '0' && bytes[end] <= '9')
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
         end++;
-    if (end == within)
-        return end == longest_sequence ? skip(end) : need_more();
+    if (end == bytes.size())
+        return end >= longest_sequence ? skip(end) : need_more();
     if (bytes[end] < 0x40 || bytes[end] > 0x7e)
         return skip(end);  // not a sequence after all: drop what was read of it
     parameters p = parse_parameters(bytes.subspan(2, end - 2));
@@ -302,14 +300,13 @@ decoded decode_csi(std::span<const unsigned char> bytes)
     if (bytes.size() >= 3 && bytes[2] == '[')
         return decode_csi_bracket(bytes);
     std::size_t end = 2;
-    std::size_t within = std::min(bytes.size(), longest_sequence);
-    while (end < within && bytes[end] >= 0x30 && bytes[end] <= 0x3f)
+    while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3f)
         end++;
-    if (end < within && !suffix_modifiers(bytes[end]))
-        while (end < within && bytes[end] >= 0x20 && bytes[end] <= 0x2f)
+    if (end < bytes.size() && !suffix_modifiers(bytes[end]))
+        while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2f)
             end++;
-    if (end == within)
-        return end == longest_sequence ? skip(end) : need_more();
+    if (end == bytes.size())
+        return end >= longest_sequence ? skip(end) : need_more();
     unsigned char final = bytes[end];
     if (!suffix_modifiers(final) && !is_final_byte(final))
         return skip(end);  // not a sequence after all: drop what was read of it

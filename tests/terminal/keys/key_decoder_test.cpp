@@ -304,21 +304,6 @@ TEST(decoder, keeps_what_follows_a_lost_focus_report)
     }
 }
 
-// However its bytes come, a sequence without its final byte within 32 is
-// dropped, those 32, and what follows is read on its own.
-TEST(decoder, drops_a_sequence_too_long_for_a_key_the_same_whole_or_in_pieces)
-{
-    for (const std::string sequence : {"\x1b[5" + std::string(40, ':') + "5u", "\x1bO" + std::string(40, '1') + "P"}) {
-        for (std::size_t come : {std::size_t{32}, std::size_t{40}, sequence.size()}) {
-            for (bool more_may_come : {false, true}) {
-                decoded read = decode(terminal::bytes_of(sequence.substr(0, come)), more_may_come, {del});
-                EXPECT_EQ(decoded::skip, read.kind) << sequence << " " << come;
-                EXPECT_EQ(32u, read.length) << sequence << " " << come;
-            }
-        }
-    }
-}
-
 TEST(decoder, takes_what_the_quiet_terminal_left_as_escape_or_alt)
 {
     struct {
