@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "terminal/bytes.h"
+#include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_query.h"
 #include "terminal/keys/line_discipline.h"
 #include "terminal/keys/held_bytes.h"
@@ -118,7 +119,24 @@ bool is_sent_less_answers(std::span<const unsigned char> sent, const std::string
 // The spare keys typed as a switch back takes them, a few bytes at a time,
 // the last key of each piece held for its rest while more may come, and
 // then all that is left as it stands: the same reads, signals and echo as
-// when they are typed whole.
+// when they are typed whole. (A sequence longer than any key's is dropped
+// whole when it comes whole, and only as far as it had come when it comes
+// in pieces: such bytes are no key either way, and are left out.)
+bool holds_a_sequence_longer_than_a_key(terminal::held_bytes held, const terminal::decoder_setup& setup)
+{
+    for (const terminal::held_bytes::run& run : held.take_all()) {
+        if (run.line_mode)
+            continue;
+        for (auto rest = terminal::bytes_of(run.bytes); !rest.empty();) {
+            terminal::decoded unit = terminal::decode(rest, false, setup);
+            if (unit.length > terminal::longest_sequence)
+                return true;
+            rest = rest.subspan(std::max<std::size_t>(unit.length, 1));
+        }
+    }
+    return false;
+}
+
 terminal::typed_lines typed_in_pieces(terminal::held_bytes whole, bool reports_on, const terminal::decoder_setup& setup,
                                       const terminal::line_discipline& mode)
 {
@@ -183,9 +201,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terminal::typed_lines typed = terminal::take_spare_keys(bytes, reports_on, setup, mode);
     if (!bytes.empty())
         std::abort();
-    terminal::typed_lines in_pieces = typed_in_pieces(whole, reports_on, setup, mode);
-    if (in_pieces.reads != typed.reads || in_pieces.echo != typed.echo || in_pieces.signals != typed.signals)
-        std::abort();
+    if (!holds_a_sequence_longer_than_a_key(whole, setup)) {
+        terminal::typed_lines in_pieces = typed_in_pieces(whole, reports_on, setup, mode);
+        if (in_pieces.reads != typed.reads || in_pieces.echo != typed.echo || in_pieces.signals != typed.signals)
+            std::abort();
+    }
     if (!transparent || reports_on)
         return 0;
     std::string handed_on;

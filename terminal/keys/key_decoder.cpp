@@ -11,9 +11,6 @@ namespace {
 
 using enum key;
 
-// Longer than any key's sequence: what has come of it so far is dropped
-// rather than awaited further.
-constexpr std::size_t longest_sequence = 32;
 
 decoded press(std::size_t length, key which, unsigned modifiers = 0, bool caps_lock = false)
 {

@@ -67,6 +67,10 @@ decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const d
 // Longer than any answer a terminal gives to those queries (the longest is
 // a version, such as XTerm(379) or a build's date and hash).
 inline constexpr std::size_t longest_answer = 256;
+// Longer than any key's sequence: what has come of one cut short this long
+// is dropped rather than awaited further, and what follows read on its own;
+// one that came whole with its final byte is dropped whole.
+inline constexpr std::size_t longest_sequence = 32;
 
 // What the bytes `sent`, which decode took as `unit`, would have been in the
 // terminal's plain mode: a key report as the character it types, a key's
