@@ -116,12 +116,9 @@ bool is_sent_less_answers(std::span<const unsigned char> sent, const std::string
     return reachable[sent.size()][handed_on.size()];
 }
 
-// The spare keys typed as a switch back takes them, a few bytes at a time,
-// the last key of each piece held for its rest while more may come, and
-// then all that is left as it stands: the same reads, signals and echo as
-// when they are typed whole. (A sequence longer than any key's is dropped
-// whole when it comes whole, and only as far as it had come when it comes
-// in pieces: such bytes are no key either way, and are left out.)
+// A sequence longer than any key's is dropped whole when it comes whole,
+// and only as far as it had come when it comes in pieces: such bytes are
+// no key either way, and the spare keys that hold one are not compared.
 bool holds_a_sequence_longer_than_a_key(terminal::held_bytes held, const terminal::decoder_setup& setup)
 {
     for (const terminal::held_bytes::run& run : held.take_all()) {
@@ -137,6 +134,10 @@ bool holds_a_sequence_longer_than_a_key(terminal::held_bytes held, const termina
     return false;
 }
 
+// The spare keys typed as a switch back takes them, a few bytes at a time,
+// the last key of each piece held for its rest while more may come, and
+// then all that is left as it stands: the same reads, signals and echo as
+// when they are typed whole.
 terminal::typed_lines typed_in_pieces(terminal::held_bytes whole, bool reports_on, const terminal::decoder_setup& setup,
                                       const terminal::line_discipline& mode)
 {

@@ -11,7 +11,6 @@ namespace {
 
 using enum key;
 
-
 decoded press(std::size_t length, key which, unsigned modifiers = 0, bool caps_lock = false)
 {
     return {decoded::press, length, {which, modifiers, caps_lock}, {}, false, false};
