@@ -18,6 +18,7 @@
 // opening /dev/tty) is a quiet end at that wait.
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -484,8 +485,18 @@ TEST_P(system_call, that_fails_ends_the_program_by_the_rules)
                                   false);
                 injected = injected_in(file_text(faulted_trace));
             }
-            ASSERT_TRUE(injected && is_one_of(*injected, c.call, descriptors))
-                << "the fault fell on another call: " << (injected ? injected->line : "none");
+            if (injected) {
+                ASSERT_TRUE(is_one_of(*injected, c.call, descriptors)) << "the fault fell on another call: " << injected->line;
+            } else {
+                // Runs that made the call fewer times than the run without
+                // the fault (which wrote something in two pieces, say) have
+                // nothing to fail there: each must then end as that run did.
+                const std::vector<traced_call> made = calls_in(file_text(faulted_trace));
+                ASSERT_LT(std::count_if(made.begin(), made.end(),
+                                        [&](const traced_call& m) { return m.name == c.call.name; }),
+                          static_cast<std::ptrdiff_t>(when))
+                    << "the call was made that often, but the fault fell nowhere";
+            }
             ASSERT_TRUE(got.ended) << "hangs, or asks for more than a session needs: " << got.shown;
             ASSERT_LT(got.status, 128) << "ended by a signal";
             const std::string name = error;
@@ -495,7 +506,7 @@ TEST_P(system_call, that_fails_ends_the_program_by_the_rules)
             }
             // A terminal that hangs up as a wait asks whose it is, at any
             // wait, is no job's refusal.
-            if (name_of(c.call) == name_of(foreground_call) && injected->first != "0") {
+            if (name_of(c.call) == name_of(foreground_call) && injected && injected->first != "0") {
                 EXPECT_EQ(4, got.status) << got.err;
             }
             if (got.status == 0) {
