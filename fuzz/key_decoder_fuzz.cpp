@@ -1,13 +1,34 @@
 // The one grammar over arbitrary bytes: every step takes at least one byte
-// and no more than there are, no answer is longer than any terminal's, and
-// a quiet terminal always leaves a key, an answer or bytes to skip, never a
-// wait.
+// and no more than there are, so that every byte is in exactly one unit (a
+// key, an answer, or bytes skipped); no answer is longer than any
+// terminal's; a quiet terminal always leaves a key, an answer or bytes to
+// skip, never a wait; and a key with Alt from an Escape in front of it is,
+// without that Escape, the same key but for that Alt.
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
+#include "terminal/bytes.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_table.h"
+
+namespace {
+
+// `unit`, a press with Alt, decoded at the front of `bytes`: when the bytes
+// after its first, up to its end, are a key of their own, and the first is
+// an Escape, that key is the unit's but for the Alt the Escape adds.
+bool alt_is_the_escape_in_front(const terminal::decoded& unit, std::span<const unsigned char> bytes,
+                                const terminal::decoder_setup& setup)
+{
+    if (bytes[0] != terminal::escape_byte || unit.length < 2)
+        return true;
+    terminal::decoded alone = terminal::decode(bytes.subspan(1, unit.length - 1), false, setup);
+    if (alone.kind != terminal::decoded::press || alone.length != unit.length - 1)
+        return true;
+    return alone.key.which == unit.key.which && (alone.key.modifiers | terminal::alt) == unit.key.modifiers;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -18,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (bool more_may_come : {true, false}) {
         std::span<const unsigned char> rest = bytes;
+        std::size_t in_units = 0;
         while (!rest.empty()) {
             terminal::decoded got = terminal::decode(rest, more_may_come, setup);
             if (got.kind == terminal::decoded::need_more) {
@@ -35,9 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 terminal::key_code code = terminal::code_of(got.key.which, got.key.modifiers, got.key.caps_lock);
                 if (code.first == 0 && code.second <= 0)
                     std::abort();  // a 0 always has its second code
+                if ((got.key.modifiers & terminal::alt) != 0 && !alt_is_the_escape_in_front(got, rest, setup))
+                    std::abort();
             }
+            in_units += got.length;
             rest = rest.subspan(got.length);
         }
+        if (in_units + rest.size() != bytes.size() || (!more_may_come && in_units != bytes.size()))
+            std::abort();
     }
 
     return 0;

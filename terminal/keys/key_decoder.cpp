@@ -13,23 +13,23 @@ using enum key;
 
 decoded press(std::size_t length, key which, unsigned modifiers = 0, bool caps_lock = false)
 {
-    return {decoded::press, length, {which, modifiers, caps_lock}, {}, false, false};
+    return {decoded::press, length, {which, modifiers, caps_lock}, {}, false, false, 0};
 }
 
 decoded skip(std::size_t length)
 {
-    return {decoded::skip, length, {}, {}, false, false};
+    return {decoded::skip, length, {}, {}, false, false, 0};
 }
 
 decoded need_more(bool answer_begun = false)
 {
-    return {decoded::need_more, 0, {}, {}, answer_begun, false};
+    return {decoded::need_more, 0, {}, {}, answer_begun, false, 0};
 }
 
 decoded answer(std::size_t length, terminal_answer::form kind, int value = 0, int state = 0,
                std::span<const unsigned char> text = {})
 {
-    return {decoded::answer, length, {}, {kind, value, state, text}, false, false};
+    return {decoded::answer, length, {}, {kind, value, state, text}, false, false, 0};
 }
 
 // The US layout: the key that types each character, alone and with Shift.
@@ -232,14 +232,9 @@ constexpr unsigned caps_lock_bit = 64;
 constexpr unsigned num_lock_bit = 128;
 constexpr int key_release = 3;
 
-decoded decode_coded_key(std::size_t length, int code, int modifier_parameter, int event)
+// The key of the table a code names, with the modifiers and locks held.
+decoded key_of_code(std::size_t length, int code, unsigned modifiers, unsigned locks, bool caps_lock)
 {
-    if (event == key_release)
-        return skip(length);
-    unsigned modifiers = xterm_modifiers(modifier_parameter);
-    unsigned locks = modifier_parameter > 1 ? static_cast<unsigned>(modifier_parameter - 1) : 0u;
-    bool caps_lock = (locks & caps_lock_bit) != 0;
-
     for (const keypad_key& k : keypad_keys) {
         if (code != k.digit_code && code != k.navigation_code)
             continue;
@@ -258,6 +253,42 @@ decoded decode_coded_key(std::size_t length, int code, int modifier_parameter, i
     // Modifier keys alone, the lock keys, Pause, Print Screen, the logo and
     // menu keys, and characters of other alphabets: no key of the table.
     return skip(length);
+}
+
+// The character a key reported by its code types, when it types one: the
+// code itself, which is the character of the layout in use, or with Shift
+// the shifted one the terminal gives beside it (kitty's alternate key),
+// else the capital of a letter of the US layout. Keys without a character
+// (kitty numbers them from 57344 on, in Unicode's private use area), the
+// control characters, and any key with Ctrl or Alt type none here.
+char32_t character_typed(int code, int shifted, unsigned modifiers, bool caps_lock)
+{
+    constexpr int first_private = 0xe000, last_private = 0xf8ff, last_character = 0x10ffff;
+    bool character = code >= 0x20 && code != 0x7f && code <= last_character && (code < 0xd800 || code > 0xdfff) &&
+                     (code < first_private || code > last_private);
+    if (!character || (modifiers & (ctrl | alt)) != 0)
+        return 0;
+    bool shifted_key = (modifiers & shift) != 0;
+    if (shifted_key && shifted > 0 && shifted <= last_character)
+        return static_cast<char32_t>(shifted);
+    if ((shifted_key || caps_lock) && code >= 'a' && code <= 'z')
+        return static_cast<char32_t>(code - 'a' + 'A');
+    return static_cast<char32_t>(code);
+}
+
+// `code` is the key's in the US layout (kitty's base layout key, where it
+// gives one), `own` the key's code in the layout in use and `shifted` its
+// shifted one (0 when not given): they give the text it types.
+decoded decode_coded_key(std::size_t length, int code, int own, int shifted, int modifier_parameter, int event)
+{
+    if (event == key_release)
+        return skip(length);
+    unsigned modifiers = xterm_modifiers(modifier_parameter);
+    unsigned locks = modifier_parameter > 1 ? static_cast<unsigned>(modifier_parameter - 1) : 0u;
+    bool caps_lock = (locks & caps_lock_bit) != 0;
+    decoded got = key_of_code(length, code, modifiers, locks, caps_lock);
+    got.text = character_typed(own, shifted, modifiers, caps_lock);
+    return got;
 }
 
 decoded decode_ss3(std::span<const unsigned char> bytes)
@@ -315,10 +346,10 @@ decoded decode_csi(std::span<const unsigned char> bytes)
         // kitty reports the key of the base (US) layout as the third part
         // when it differs from the key's own code.
         int code = p.value[0][2] ? p.value[0][2] : p[0];
-        return decode_coded_key(length, code, p.value[1][0], p.value[1][1]);
+        return decode_coded_key(length, code, p[0], p.value[0][1], p.value[1][0], p.value[1][1]);
     }
     if (final == '~' && p[0] == 27 && p.count == 3)
-        return decode_coded_key(length, p[2], p[1], 0);
+        return decode_coded_key(length, p[2], p[2], 0, p[1], 0);
     unsigned modifiers = xterm_modifiers(p[1]);
     if (std::optional<unsigned> suffix = suffix_modifiers(final)) {
         const tilde_key* t = find_entry(tilde_keys, &tilde_key::number, p[0]);
@@ -431,6 +462,69 @@ bool is_key_report(std::span<const unsigned char> csi)
     return final == 'u' || (final == '~' && csi[2] == '2' && csi[3] == '7' && csi.size() > 4 && csi[4] == ';');
 }
 
+// An escape sequence proper, ESC [ or ESC O and what follows, a terminal's
+// own forms among them; none when the terminal's silence cut it short, so
+// that the bytes were Alt with [ or O.
+std::optional<decoded> decode_sequence(std::span<const unsigned char> bytes, bool more_may_come,
+                                       const decoder_setup& setup)
+{
+    decoded read = bytes[1] == '[' ? decode_csi(bytes) : decode_ss3(bytes);
+    decoded sequence = with_terminal_forms(bytes, read, more_may_come, setup.forms);
+    if (sequence.kind == decoded::need_more && !more_may_come)
+        return std::nullopt;
+    sequence.key_report = bytes[1] == '[' && is_key_report(bytes.first(sequence.length));
+    return sequence;
+}
+
+// What begins with another byte than Escape: a character, or a terminal's
+// form that begins with one.
+decoded decode_unescaped(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
+{
+    if (bytes[0] >= 0x80)
+        return decode_utf8(bytes, more_may_come);
+    return with_terminal_forms(bytes, decode_character(bytes[0], setup.erase), more_may_come, setup.forms);
+}
+
+// Alt with a key: the Escape in front of what the key alone sends. A report
+// behind an Escape is not in a report's form: it goes as sent.
+decoded with_alt(decoded unit)
+{
+    unit.key_report = false;
+    unit.text = 0;
+    if (unit.kind == decoded::press)
+        unit.key.modifiers |= alt;
+    if (unit.kind == decoded::press || unit.kind == decoded::skip)
+        unit.length += 1;
+    return unit;
+}
+
+// Two Escapes. The second is Alt with Escape when nothing follows it, or
+// only an answer, and Alt with the escape sequence it begins (urxvt's Alt
+// with an arrow); in front of anything else the first is the Escape key
+// alone. So the first is decided at once before a third Escape or another
+// key, and awaited only while what follows may still begin a sequence or an
+// answer: the grammar looks no further than two Escapes and a sequence.
+decoded decode_two_escapes(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
+{
+    auto after = bytes.subspan(2);
+    if (after.empty())
+        return more_may_come ? need_more() : press(2, escape, alt);
+    if (begins_answer(after))
+        return press(2, escape, alt);
+    if (after[0] == '[' || after[0] == 'O') {
+        std::optional<decoded> sequence = decode_sequence(bytes.subspan(1), more_may_come, setup);
+        if (sequence && sequence->kind == decoded::need_more)
+            return *sequence;
+        if (sequence)
+            return with_alt(*sequence);
+    }
+    // ESC P may still begin a version, which an Escape in front of it stands
+    // before as the Escape key.
+    if (after[0] == 'P' && after.size() == 1 && more_may_come)
+        return need_more();
+    return press(1, escape);
+}
+
 decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
 {
     if (bytes.size() == 1)
@@ -445,30 +539,38 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
             return *a;
     }
     if (bytes[1] == '[' || bytes[1] == 'O') {
-        decoded read = bytes[1] == '[' ? decode_csi(bytes) : decode_ss3(bytes);
-        decoded sequence = with_terminal_forms(bytes, read, more_may_come, setup.forms);
-        // A sequence cut short by the terminal's silence was Alt with [ or O.
-        if (sequence.kind != decoded::need_more || more_may_come) {
-            sequence.key_report = bytes[1] == '[' && is_key_report(bytes.first(sequence.length));
-            return sequence;
-        }
+        if (std::optional<decoded> sequence = decode_sequence(bytes, more_may_come, setup))
+            return *sequence;
     }
     // An Escape typed just before an answer is the Escape key, not Alt with
     // the answer's first byte.
     if (begins_answer(bytes.subspan(1)))
         return press(1, escape);
+    if (bytes[1] == escape_byte)
+        return decode_two_escapes(bytes, more_may_come, setup);
+    return with_alt(decode_unescaped(bytes.subspan(1), more_may_come, setup));
+}
 
-    // Alt with a key: Escape, then what the key alone sends.
-    decoded rest = decode(bytes.subspan(1), more_may_come, setup);
-    // A report behind an Escape is not in a report's form: it goes as sent.
-    rest.key_report = false;
-    if (rest.kind == decoded::press) {
-        rest.key.modifiers |= alt;
-        rest.length += 1;
-    } else if (rest.kind == decoded::skip) {
-        rest.length += 1;
+// A character in UTF-8, as the terminal's plain mode sends it.
+std::string utf8_of(char32_t c)
+{
+    std::string text;
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xc0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xe0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        text += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        text += static_cast<char>(0xf0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        text += static_cast<char>(0x80 | (c & 0x3f));
     }
-    return rest;
+    return text;
 }
 
 }  // namespace
@@ -479,15 +581,15 @@ decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const d
         return need_more();
     if (bytes[0] == escape_byte)
         return decode_escape(bytes, more_may_come, setup);
-    if (bytes[0] >= 0x80)
-        return decode_utf8(bytes, more_may_come);
-    return with_terminal_forms(bytes, decode_character(bytes[0], setup.erase), more_may_come, setup.forms);
+    return decode_unescaped(bytes, more_may_come, setup);
 }
 
 std::string text_typed_by(const decoded& unit, std::span<const unsigned char> sent, const decoder_setup& setup)
 {
     if (!unit.key_report)
         return std::string(text_of(sent));
+    if (unit.text != 0)
+        return utf8_of(unit.text);
     if (unit.kind != decoded::press || (unit.key.modifiers & (ctrl | alt)) != 0)
         return "";
     if (unit.key.which == key::backspace)

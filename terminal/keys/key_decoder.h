@@ -44,6 +44,9 @@ struct decoded {
     // 27 ; modifiers ; code ~), whatever key they make or none: in its
     // plain mode the terminal would have sent the characters typed instead.
     bool key_report;
+    // Of a key report: the character the key types (of any alphabet, in the
+    // layout in use), or 0 for a key that types none, or none on its own.
+    char32_t text;
 };
 
 // What the decoder must know of the terminal.
@@ -73,10 +76,11 @@ inline constexpr std::size_t longest_answer = 256;
 inline constexpr std::size_t longest_sequence = 32;
 
 // What the bytes `sent`, which decode took as `unit`, would have been in the
-// terminal's plain mode: a key report as the character it types, a key's
-// code with no modifier or Shift alone, Backspace as the erase character
-// (with Ctrl or Alt, or without such a code, a report types nothing); any
-// other unit as it is, since the terminal sends it the same in both modes.
+// terminal's plain mode: a key report as the character it types, in UTF-8
+// (or Enter, Tab, Escape and the keypad's keys as their codes with no
+// modifier or Shift alone, Backspace as the erase character; with Ctrl or
+// Alt, or without such a code, a report types nothing); any other unit as
+// it is, since the terminal sends it the same in both modes.
 std::string text_typed_by(const decoded& unit, std::span<const unsigned char> sent, const decoder_setup& setup);
 
 }  // namespace terminal

@@ -345,6 +345,15 @@ TEST(decoder, gives_the_text_that_key_reports_type)
     EXPECT_EQ("-1\r", text("-1\r"));                    // plain characters, as xterm sends them
     EXPECT_EQ("7\n\x1b[A", text("7\n\x1b[A"));          // and Ctrl+J and an arrow, the same in both modes
     EXPECT_EQ("\x1b\x1b[55u", text("\x1b\x1b[55u"));    // Escape before a report: no report's form, as sent
+    // Letters beyond ASCII, as kitty reports them, in UTF-8; Shift takes
+    // the shifted letter the report gives beside the key, and a key of
+    // another layout types its own letter, not its US key's.
+    EXPECT_EQ("Jo\xc3\xa3o", text("\x1b[57441u\x1b[106:74;2u\x1b[111u\x1b[227u\x1b[111u"));
+    EXPECT_EQ("\xc3\x83", text("\x1b[227:195;2u"));             // Shift+ã
+    EXPECT_EQ("\xd1\x84", text("\x1b[1092::97u"));              // ф, on the A key
+    EXPECT_EQ("\xc3\xa9", text("\x1b[27;1;233~"));              // é in xterm's form
+    EXPECT_EQ("A", text("\x1b[97;65u"));                        // Caps Lock
+    EXPECT_EQ("", text("\x1b[227;5u\x1b[57441u\x1b[57358u"));  // Ctrl+ã, Shift alone, Caps Lock alone
 }
 
 TEST(decoder, skips_a_runaway_sequence_in_bounded_steps)
@@ -356,6 +365,72 @@ TEST(decoder, skips_a_runaway_sequence_in_bounded_steps)
         EXPECT_GT(got.length, 0u) << introducer;
         EXPECT_LE(got.length, runaway.size()) << introducer;
     }
+}
+
+// Each unit the bytes make, one after the other, as its codes ("27", "0 45"
+// for Alt+x), "answer", or "more" where the rest must wait for more.
+std::string units_of(const std::string& bytes, bool more_may_come)
+{
+    std::string units;
+    for (auto rest = terminal::bytes_of(bytes); !rest.empty();) {
+        decoded unit = decode(rest, more_may_come, {del});
+        if (!units.empty())
+            units += ", ";
+        if (unit.kind == decoded::need_more)
+            return units + "more";
+        if (unit.kind == decoded::press) {
+            terminal::key_code code = terminal::code_of(unit.key);
+            units += std::to_string(code.first) + (code.second >= 0 ? " " + std::to_string(code.second) : "");
+        } else {
+            units += unit.kind == decoded::answer ? "answer" : "skip";
+        }
+        rest = rest.subspan(unit.length);
+    }
+    return units;
+}
+
+// Alt is one Escape in front of a key that begins with none, of an escape
+// sequence, or of a lone Escape (nothing after it, or an answer): however
+// many Escapes come, each is a key of its own.
+TEST(decoder, reads_escapes_before_escapes_as_keys_of_their_own)
+{
+    struct {
+        std::string bytes;
+        const char* once_quiet;  // nothing more may come
+        const char* more_to_come;
+    } cases[] = {
+        {"\x1b\x1b", "0 1", "more"},
+        {"\x1b\x1bx", "27, 0 45", "27, 0 45"},
+        {"\x1b\x1b\x1bx", "27, 27, 0 45", "27, 27, 0 45"},
+        {"\x1b\x1b[A", "0 152", "0 152"},  // urxvt's Alt+Up
+        {"\x1b\x1b[", "27, 0 26", "more"},
+        {"\x1b\x1bO", "27, 0 24", "more"},
+        {"\x1b\x1bP", "27, 0 25", "more"},
+        {"\x1b\x1b\x1b", "27, 0 1", "27, more"},
+        {"\x1b\x1b\x1b[?62;c", "0 1, answer", "0 1, answer"},
+        {"\x1b\x1b\x1bP>|XTerm(379)\x1b\\", "0 1, answer", "0 1, answer"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.once_quiet, units_of(c.bytes, false)) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(c.more_to_come, units_of(c.bytes, true)) << testing::PrintToString(c.bytes);
+    }
+}
+
+// However many Escapes come in one paste, each is decoded with the same
+// bounded stack, a key for each.
+TEST(decoder, takes_a_megabyte_of_escapes_a_key_at_a_time)
+{
+    const std::string escapes(1 << 20, '\x1b');
+    std::size_t keys = 0, taken = 0;
+    for (auto rest = terminal::bytes_of(escapes); !rest.empty(); keys++) {
+        decoded unit = decode(rest, false, {del});
+        ASSERT_EQ(decoded::press, unit.kind);
+        ASSERT_EQ(rest.size() == 2 ? 2u : 1u, unit.length) << rest.size();
+        taken += unit.length;
+        rest = rest.subspan(unit.length);
+    }
+    EXPECT_EQ(escapes.size() - 1, keys) << "an Escape each, and Alt+Escape of the last two";
+    EXPECT_EQ(escapes.size(), taken);
 }
 
 // What the bytes begin with, in words: "answer 12", "key 2 code 0",
