@@ -1,16 +1,18 @@
 // The key wait's steps as the key terminal takes them (the query round with
-// xterm's second round, the wait for the key, the switch back and the
-// spare keys as the line mode takes them) over a scripted terminal that
-// sends arbitrary bytes in arbitrary pieces, with quiet gaps between them,
-// on a clock of its own. Every byte it sends is taken by the wait, dropped
-// as part of a whole answer to one of the wait's queries, or handed on to
-// the next prompt in order; none is lost or read twice, a terminal lost to a stop is read no
-// more, and the wait always ends, however long the terminal goes on
-// sending. The spare keys give the next prompt the same whether they are
-// taken whole or a few bytes at a time, as the switch back takes them.
+// xterm's second round, the wait for the key, the switch back, and the
+// spare keys as the readers take them, a read at a time, as the line mode
+// gives them) over a scripted terminal that sends arbitrary bytes in
+// arbitrary pieces, with quiet gaps between them, on a clock of its own.
+// Every byte it sends is taken by the wait, dropped as part of a whole
+// answer to one of the wait's queries, or given to the readers in order;
+// none is lost or read twice, a terminal lost to a stop is read no more,
+// and the wait always ends, however long the terminal goes on sending. The
+// readers, taking a read at a time, get what a reader gets who takes each
+// line as it ends of keys typed at the prompt.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,8 +20,9 @@
 #include "terminal/bytes.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_query.h"
-#include "terminal/keys/line_discipline.h"
 #include "terminal/keys/held_bytes.h"
+#include "terminal/keys/line_discipline.h"
+#include "terminal/keys/spare_keys.h"
 #include "terminal/keys/wait_loop.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/usual_line_mode.h"
@@ -76,18 +79,20 @@ std::size_t answer_at(std::span<const unsigned char> bytes)
         std::size_t end = 3;
         long first = 0;
         bool in_first = true;
-        for (; end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'); end++) {
+        std::size_t within = std::min(bytes.size(), terminal::longest_answer + 1);
+        for (; end < within && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'); end++) {
             in_first = in_first && bytes[end] != ';';
             if (in_first && first < 100000)
                 first = first * 10 + (bytes[end] - '0');
         }
-        unsigned char final = end < bytes.size() ? bytes[end] : 0;
+        unsigned char final = end < within ? bytes[end] : 0;
         if (final == 'c' || (query && final == 'u') || (!query && final == 'm' && first == 4))
             length = end + 1;
         else if (query && final == '$' && end + 1 < bytes.size() && bytes[end + 1] == 'y')
             length = end + 2;
     } else if (bytes.size() >= 6 && bytes[0] == 0x1b && bytes[1] == 'P' && bytes[2] == '>' && bytes[3] == '|') {
-        for (std::size_t end = 4; end + 1 < bytes.size() && length == 0; end++)
+        std::size_t within = std::min(bytes.size(), terminal::longest_answer);
+        for (std::size_t end = 4; end + 1 < within && length == 0; end++)
             if (bytes[end] == 0x1b && bytes[end + 1] == '\\')
                 length = end + 2;
     }
@@ -99,68 +104,67 @@ std::size_t answer_at(std::span<const unsigned char> bytes)
 // answer begins with, so an answer stands wherever one begins.
 bool is_sent_less_answers(std::span<const unsigned char> sent, const std::string& handed_on)
 {
-    // reachable[i][j]: the first i bytes sent give the first j handed on.
-    std::vector<std::vector<bool>> reachable(sent.size() + 1, std::vector<bool>(handed_on.size() + 1, false));
-    reachable[0][0] = true;
-    for (std::size_t i = 0; i < sent.size(); i++) {
-        std::size_t answer = answer_at(sent.subspan(i));
-        for (std::size_t j = 0; j <= handed_on.size(); j++) {
-            if (!reachable[i][j])
-                continue;
-            if (answer > 0)
-                reachable[i + answer][j] = true;
-            else if (j < handed_on.size() && static_cast<unsigned char>(handed_on[j]) == sent[i])
-                reachable[i + 1][j + 1] = true;
-        }
-    }
-    return reachable[sent.size()][handed_on.size()];
-}
-
-// A sequence longer than any key's is dropped whole when it comes whole,
-// and only as far as it had come when it comes in pieces: such bytes are
-// no key either way, and the spare keys that hold one are not compared.
-bool holds_a_sequence_longer_than_a_key(terminal::held_bytes held, const terminal::decoder_setup& setup)
-{
-    for (const terminal::held_bytes::run& run : held.take_all()) {
-        if (run.line_mode)
+    std::size_t matched = 0;
+    for (std::size_t at = 0; at < sent.size();) {
+        if (std::size_t answer = answer_at(sent.subspan(at))) {
+            at += answer;
             continue;
-        for (auto rest = terminal::bytes_of(run.bytes); !rest.empty();) {
-            terminal::decoded unit = terminal::decode(rest, false, setup);
-            if (unit.length > terminal::longest_sequence)
-                return true;
-            rest = rest.subspan(std::max<std::size_t>(unit.length, 1));
         }
+        if (matched == handed_on.size() || static_cast<unsigned char>(handed_on[matched]) != sent[at])
+            return false;
+        matched++;
+        at++;
     }
-    return false;
+    return matched == handed_on.size();
 }
 
-// The spare keys typed as a switch back takes them, a few bytes at a time,
-// the last key of each piece held for its rest while more may come, and
-// then all that is left as it stands: the same reads, signals and echo as
-// when they are typed whole.
-terminal::typed_lines typed_in_pieces(terminal::held_bytes whole, bool reports_on, const terminal::decoder_setup& setup,
-                                      const terminal::line_discipline& mode)
+// What the readers get of the spare keys, a read at a time, all of it.
+terminal::typed_lines taken_by_the_readers(terminal::spare_keys& spare)
+{
+    terminal::typed_lines got;
+    while (std::optional<terminal::spare_keys::typed> typed = spare.take_read()) {
+        got.echo += typed->echo;
+        if (typed->signal)
+            got.signals.push_back(*typed->signal);
+        if (typed->read)
+            got.reads.push_back(*typed->read);
+    }
+    return got;
+}
+
+// The same keys typed at the prompt of a reader that takes each line as it
+// ends: each key as it was sent, or as the text it types, and each line
+// taken before the next key comes.
+terminal::typed_lines typed_at_the_prompt(terminal::held_bytes bytes, bool reports_on, const terminal::decoder_setup& setup,
+                                          const terminal::line_discipline& mode)
 {
     terminal::line_editor editor(mode);
-    terminal::held_bytes pieces;
-    for (const terminal::held_bytes::run& run : whole.take_all()) {
-        // What the line mode took comes in one read, as after a switch.
-        if (run.line_mode) {
-            pieces.expect_line_mode(run.bytes.size());
-            pieces.receive(terminal::bytes_of(run.bytes));
-            terminal::type_spare_keys(editor, pieces, reports_on, true, setup);
-            continue;
+    terminal::typed_lines got;
+    auto take = [&](terminal::typed_lines taken) {
+        got.reads.insert(got.reads.end(), taken.reads.begin(), taken.reads.end());
+        got.echo += taken.echo;
+        got.signals.insert(got.signals.end(), taken.signals.begin(), taken.signals.end());
+    };
+    while (!bytes.empty()) {
+        terminal::held_bytes::run run = bytes.front();
+        for (auto rest = run.bytes; !rest.empty();) {
+            std::size_t length = 1;
+            if (run.line_mode) {
+                editor.taken(rest[0]);
+            } else {
+                terminal::decoded unit = terminal::decode(rest, false, setup);
+                length = std::max<std::size_t>(unit.length, 1);
+                auto sent = rest.first(length);
+                if (unit.kind != terminal::decoded::answer)
+                    editor.type(reports_on ? terminal::bytes_of(terminal::text_typed_by(unit, sent, setup)) : sent);
+            }
+            take(editor.take());
+            rest = rest.subspan(length);
         }
-        for (std::size_t at = 0, length; at < run.bytes.size(); at += length) {
-            length = std::min<std::size_t>(1 + (static_cast<unsigned char>(run.bytes[at]) & 3), run.bytes.size() - at);
-            pieces.receive(terminal::bytes_of(run.bytes.substr(at, length)));
-            terminal::type_spare_keys(editor, pieces, reports_on, true, setup);
-        }
+        bytes.drop_front(run.bytes.size());
     }
-    terminal::type_spare_keys(editor, pieces, reports_on, false, setup);
-    if (!pieces.empty())
-        std::abort();
-    return editor.finish();
+    take(editor.finish());
+    return got;
 }
 
 }  // namespace
@@ -188,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code.first < 0 && code.first != -1)
         std::abort();
     std::size_t sent_before = tty.sent().size();
-    if (!terminal::switch_back(tty, bytes))
+    if (!terminal::switch_back(tty, bytes, setup))
         std::abort();
     if (lost && tty.sent().size() != sent_before)
         std::abort();  // read from a terminal that is another job's
@@ -198,15 +202,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;  // nothing is handed on from a terminal that is another job's
 
     terminal::line_discipline mode = transparent ? terminal::line_discipline{} : testing_support::usual_line_mode(true);
-    terminal::held_bytes whole = bytes;
-    terminal::typed_lines typed = terminal::take_spare_keys(bytes, reports_on, setup, mode);
-    if (!bytes.empty())
+    terminal::spare_keys spare;
+    spare.found({mode, setup, reports_on, true});
+    terminal::typed_lines at_the_prompt = typed_at_the_prompt(bytes, reports_on, setup, mode);
+    spare.bytes() = std::move(bytes);
+    terminal::typed_lines typed = taken_by_the_readers(spare);
+    if (!spare.bytes().empty())
         std::abort();
-    if (!holds_a_sequence_longer_than_a_key(whole, setup)) {
-        terminal::typed_lines in_pieces = typed_in_pieces(whole, reports_on, setup, mode);
-        if (in_pieces.reads != typed.reads || in_pieces.echo != typed.echo || in_pieces.signals != typed.signals)
-            std::abort();
-    }
+    if (typed.reads != at_the_prompt.reads || typed.echo != at_the_prompt.echo || typed.signals != at_the_prompt.signals)
+        std::abort();
     if (!transparent || reports_on)
         return 0;
     std::string handed_on;

@@ -52,7 +52,7 @@ try {
     int previous = -2;
     for (;;) {
         // Keys typed in one burst are each shown in turn.
-        int code = getch(terminal::spare_keys::keep);
+        int code = getch();
         if (code < 0 && terminal::terminal_failed())
             return terminal::terminal_failed_status;
         if (code < 0) {
@@ -61,7 +61,7 @@ try {
         }
         cout << code;
         if (code == 0)
-            cout << " " << getch(terminal::spare_keys::keep);
+            cout << " " << getch();
         cout << "\n";
         if (code == ctrl_c && previous == ctrl_c)
             return 0;

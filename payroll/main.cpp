@@ -30,8 +30,8 @@ constexpr terminal::program_text about{
 // Exit status: 0 when every answer was taken, 1 when something typed was
 // lost (see read_employees), 2 when standard output failed or the command
 // line was refused, 3 when standard input could not be read, 4 when the
-// terminal could not be switched, read or given back for the key, 5 when
-// memory ran out.
+// terminal could not be switched, read or given back for the key, or shown
+// the keys typed ahead, 5 when memory ran out.
 int main(int argc, char** argv)
 try {
     if (int status = terminal::answer_command_line(argc, argv, about); status >= 0)

@@ -3,9 +3,19 @@
 #include <cerrno>
 #include <cstring>
 
+#include "terminal/bytes.h"
+
+#include "terminal/input/typed_ahead.h"
 #include "terminal/output/output.h"
 
 namespace terminal {
+
+namespace {
+
+// One read of the input at most: a line of a script, or a paste.
+constexpr std::size_t chunk_size = 65536;
+
+}  // namespace
 
 line_source input{standard_input, cout};
 
@@ -19,14 +29,13 @@ bool line_source::fill()
         tied_->flush();
     finish_discard();
     long got;
-    if (!handed_on_.empty()) {
-        const std::string& read = handed_on_.front();
-        if (chunk_.size() < read.size())
-            chunk_.resize(read.size());
-        std::memcpy(chunk_.data(), read.data(), read.size());
-        got = static_cast<long>(read.size());
-        handed_on_.pop_front();
+    if (ahead_ && ahead_->next(typed_)) {
+        data_ = bytes_of(typed_).data();
+        got = static_cast<long>(typed_.size());
     } else {
+        if (chunk_.empty())
+            chunk_.resize(chunk_size);
+        data_ = chunk_.data();
         got = at_input_start_ ? read_first() : read_input(fd_, chunk_.data(), chunk_.size());
     }
     if (got < 0) {
@@ -84,7 +93,7 @@ int line_source::peek(reader who)
         return static_cast<unsigned char>(set_aside_[set_aside_next_]);
     if (next_ == size_ && !fill())
         return end_of_input;
-    return chunk_[next_];
+    return data_[next_];
 }
 
 int line_source::get(reader who)
@@ -144,7 +153,8 @@ void line_source::discard()
     set_aside_.clear();
     set_aside_next_ = 0;
     next_ = size_;
-    handed_on_.clear();
+    if (ahead_)
+        ahead_->discard();
     at_line_start_ = true;
     discard_terminal_input(fd_);
     discarding_ = true;
@@ -158,17 +168,10 @@ void line_source::finish_discard()
     discard_terminal_input_until_quiet(fd_, quiet_after_discard_ms);
 }
 
-void line_source::hand_on(std::vector<std::string> reads)
-{
-    for (std::string& read : reads)
-        handed_on_.push_back(std::move(read));
-}
-
 void line_source::end()
 {
     ended_ = true;
     next_ = size_ = 0;
-    handed_on_.clear();
     set_aside_.clear();
     set_aside_next_ = 0;
 }

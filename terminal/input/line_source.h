@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <string>
 #include <vector>
 
 namespace terminal {
 
 class output;
+class typed_ahead;
 
 inline constexpr int end_of_input = -1;
 
@@ -52,19 +52,19 @@ public:
     void begin_answer();
     // At a terminal, discards what the operator typed ahead: every byte
     // received and not taken (the line set aside, the rest of the line being
-    // read, the lines the key wait handed on) and every line typed but not
-    // read yet, all meant for prompts that come later, and the rest of a
-    // paste still arriving: the next read of the terminal (a reader's, or
-    // the key wait's) first lets it go quiet. A script keeps every byte.
+    // read, the keys typed at the key wait that no reader has begun) and
+    // every line typed but not read yet, all meant for prompts that come
+    // later, and the rest of a paste still arriving: the next read of the
+    // terminal (a reader's, or the key wait's) first lets it go quiet. A
+    // script keeps every byte.
     void discard();
     // Ends a discard: throws away what arrives until the terminal has been
     // quiet for `quiet_after_discard_ms`.
     void finish_discard();
-    // Reads of the terminal that another reader made for this one (the key
-    // wait, what the line mode would have given for the spare keys): they
-    // come next, after what has been read and not yet taken, each as the
-    // terminal would have given it. An empty read is the end-of-input key.
-    void hand_on(std::vector<std::string> reads);
+    // Reads of the terminal that another reader made (the key wait's keys
+    // it did not use), taken when a reader needs a byte and none is left:
+    // before the input's own, each as the terminal would have given it.
+    void take_first(typed_ahead& ahead) { ahead_ = &ahead; }
     // The line the next byte `who` takes belongs to, counting from 1.
     long line_number(reader who) const;
     // The input is a terminal, so an operator can be asked again;
@@ -84,9 +84,12 @@ private:
 
     int fd_;
     output* tied_ = nullptr;
-    // What was read and not taken: one read of the input, or one handed on.
-    std::vector<unsigned char> chunk_ = std::vector<unsigned char>(65536);
-    std::deque<std::string> handed_on_;
+    typed_ahead* ahead_ = nullptr;
+    // What was read and not taken: one read of the input into chunk_
+    // (allocated at the first), or one read typed ahead.
+    std::vector<unsigned char> chunk_;
+    std::string typed_;
+    const unsigned char* data_ = nullptr;
     std::size_t next_ = 0;
     std::size_t size_ = 0;
     bool ended_ = false;        // for good

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace terminal {
 
-// Every byte the key wait has read from the terminal and not yet handed on,
-// in the order it arrived, however many: the line-mode bytes, the keys
+// Every byte the key wait has read from the terminal and no one has taken
+// yet, in the order it arrived, however many: the line-mode bytes, the keys
 // typed during the wait, and the terminal's answers among them.
 //
 // The line-mode bytes are keys typed before the wait, already in the
@@ -17,6 +16,10 @@ namespace terminal {
 // a stop); the line mode has echoed them and translated their line ends.
 // The wait says how many there are, and the next that many bytes received
 // are known as line-mode bytes, whenever they are read.
+//
+// Taking from the front costs only what is taken, so that a paste of any
+// size is taken in time in proportion to it; nothing is allocated before
+// the first byte arrives.
 class held_bytes {
 public:
     // The next `count` bytes to arrive were taken by the line mode.
@@ -24,17 +27,19 @@ public:
     void receive(std::span<const unsigned char> bytes);
 
     std::span<const unsigned char> held() const;
-    std::size_t size() const { return bytes_.size(); }
-    bool empty() const { return bytes_.empty(); }
+    std::size_t size() const { return bytes_.size() - start_; }
+    bool empty() const { return size() == 0; }
 
-    void drop_front(std::size_t count);
-    // Hands over what is held, in order, in runs that the line mode took
-    // or did not, and holds nothing more.
+    // The first run: bytes that the line mode took, or that it did not,
+    // up to the first byte of the other kind.
     struct run {
         bool line_mode;
-        std::string bytes;
+        std::span<const unsigned char> bytes;
     };
-    std::vector<run> take_all();
+    run front() const;
+    void drop_front(std::size_t count);
+    // Holds nothing more, and expects no line-mode bytes.
+    void clear();
 
 private:
     struct extent {
@@ -44,7 +49,9 @@ private:
     void append(bool line_mode, std::span<const unsigned char> bytes);
 
     std::string bytes_;
-    std::deque<extent> extents_;       // bytes_ in runs, from the first
+    std::size_t start_ = 0;            // bytes_ before it are taken
+    std::vector<extent> extents_;      // bytes_ from start_ in runs, from the first
+    std::size_t first_extent_ = 0;     // extents_ before it are taken
     std::size_t line_mode_ahead_ = 0;  // still in the terminal, not yet received
 };
 

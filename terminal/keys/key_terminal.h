@@ -4,23 +4,22 @@
 #include <optional>
 #include <string>
 
-#include "terminal/keys/held_bytes.h"
 #include "terminal/keys/key_query.h"
 #include "terminal/keys/key_table.h"
+#include "terminal/keys/spare_keys.h"
 
 namespace terminal {
 
-class line_source;
-
 // What a run keeps from one key wait to the next, from the first wait until
-// the program ends: the bytes read and not handed on (keys kept for the
-// next wait, answers still to drop), what the query round found (the
-// terminal is asked once per run), the extended code of a key whose code
-// is 0, for the next getch, and whether a terminal that is there could not
-// be opened, switched, read or given back (told on standard error when it
+// the program ends: the keys read and not used (for the readers of
+// standard input, or the next wait, with answers among them still to
+// drop), what the query round found (the terminal is asked once per run),
+// the extended code of a key whose code is 0, for the next getch, and
+// whether a terminal that is there could not be opened, switched, read,
+// given back or shown the keys typed (told on standard error when it
 // happened), after which no wait takes it again.
 struct kept_between_waits {
-    held_bytes held;
+    spare_keys spare;
     std::optional<report_switches> reports;
     int second_code = -1;
     bool failed = false;
@@ -52,21 +51,22 @@ public:
     std::string terminal_name() const;
     // The next key with a code; {-1, -1} when the terminal cannot be read.
     key_code next_key();
-    // Puts the terminal back now, taking the spare keys still arriving;
-    // false when its mode could not be put back. The destructor puts it
-    // back too, on every way out, without the spare keys. `handing_on`:
-    // hand_on comes next; where standard input is the terminal the spare
-    // keys are then echoed before the mode goes back, so that the line
-    // mode echoes a key typed after them after them (but for one typed in
-    // the instant of the switch itself, echoed at the hand-on).
-    bool put_back(bool handing_on = false);
-    // After put_back: the spare keys to `to`, as if typed at its prompt,
-    // when it reads the terminal; else they stay for the next wait.
-    void hand_on(line_source& to);
+    // Puts the terminal back now, taking the spare keys still arriving into
+    // the keys kept; false when its mode could not be put back. The
+    // destructor puts it back too, on every way out, without the spare keys.
+    bool put_back();
 
 private:
     struct device;
     std::unique_ptr<device> device_;
 };
+
+// What a reader of standard input takes of the spare keys, done as the line
+// mode did it when they were typed at its prompt: the echo shown on the
+// terminal (by the job in the foreground alone: a background job writes
+// nothing there), and the signal of a signal character sent. A terminal
+// that cannot be shown them is told, and no wait takes it again; nothing
+// read is lost.
+void act_on(kept_between_waits& kept, const spare_keys::typed& typed);
 
 }  // namespace terminal

@@ -12,14 +12,11 @@
 #include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
-#include <utility>
 
-#include "terminal/input/line_source.h"
 #include "terminal/input/waiting_read_posix.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_mode_posix.h"
 #include "terminal/keys/key_terminal_state.h"
-#include "terminal/keys/line_discipline.h"
 #include "terminal/keys/terminal_port.h"
 #include "terminal/keys/wait_loop.h"
 #include "terminal/output/output.h"
@@ -38,7 +35,9 @@
 // A terminal that is there but cannot be opened, switched, read or given
 // back is told on standard error as it happens, and the program ends
 // after the wait; when there is none (under cron or setsid), the wait
-// simply has no key.
+// simply has no key. This is the system's side alone: what the keys are,
+// and what the line mode makes of those a reader takes, is decided by the
+// pure parts (wait_loop, spare_keys, line_discipline) and done here.
 
 namespace terminal {
 
@@ -72,10 +71,12 @@ int last_error()
     return errno != 0 ? errno : EIO;
 }
 
-// The terminal device, open for one wait, closed on every way out of it.
+// The terminal device, opened by the first wait that finds it and kept
+// until the program ends: the waits read and switch it, and the readers
+// of standard input show it the spare keys they take.
 class terminal_descriptor {
 public:
-    terminal_descriptor() = default;
+    constexpr terminal_descriptor() = default;
     ~terminal_descriptor()
     {
         if (fd_ >= 0)
@@ -89,6 +90,7 @@ public:
 private:
     int fd_ = -1;
 };
+terminal_descriptor terminal_device;
 
 // Blocks signals for as long as it lives, and then sets back the mask it
 // found, on every way out.
@@ -304,11 +306,19 @@ int signal_number(typed_lines::signal s)
 constexpr char the_program_ends[] = "; o programa termina aqui.";
 constexpr char how_to_get_it_back[] = "; para recupera-lo, digite stty sane (ou reset).";
 
+// Something the terminal would not do: told at once. No later wait takes
+// the terminal: the program ends.
+void fail(kept_between_waits& kept, const char* what, const char* reason, const char* then = the_program_ends)
+{
+    kept.failed = true;
+    tell_failure(what, reason, then);
+}
+
 }  // namespace
 
 // The terminal device for one wait: the port the wait's steps use, and
 // everything the key terminal holds, in the order a wait goes through it:
-// find the terminal, switch it on, read it, switch it back, hand on.
+// find the terminal, switch it on, read it, switch it back.
 struct key_terminal::device final : terminal_port {
     explicit device(kept_between_waits& k) : kept(k) {}
     // put_back takes the spare keys first; an early way out (memory run out
@@ -321,7 +331,7 @@ struct key_terminal::device final : terminal_port {
     kept_between_waits& kept;
     terminal_state state = terminal_state::no_terminal;
     key_reports_switch reports = key_reports_switch::off;
-    terminal_descriptor tty;
+    int tty = -1;
     termios found{};
     termios key_mode{};
     // SIGTSTP blocked but while the wait waits for input, so that a stop
@@ -332,16 +342,8 @@ struct key_terminal::device final : terminal_port {
     sigset_t program_mask{};
     std::optional<wait_handlers> handlers;
     std::string reports_on;  // switched on again after a stop
-    // Asked before the wait, not between the switch back and the hand-on,
-    // where every moment lets the line mode echo a key typed after the
-    // spare keys before the hand-on echoes them.
+    // The readers of standard input take the spare keys.
     bool input_is_the_terminal = false;
-    // The hand-on comes after the switch back: the spare keys are taken
-    // and echoed before it, in the key mode, where the line mode echoes
-    // nothing, and handed on after it, with those read after it, all
-    // through the one editor, as the line mode would have taken them.
-    bool echo_before_restore = false;
-    std::optional<line_editor> spare_keys;
     decoder_setup setup{};
 
     // Every change of state, and the handlers' copy with it.
@@ -351,12 +353,9 @@ struct key_terminal::device final : terminal_port {
         saved.in_key_mode = state == terminal_state::key_mode;
     }
 
-    // Something the terminal would not do: told at once. The wait reads no
-    // more, and no later wait takes the terminal: the program ends.
     void fail(const char* what, const char* reason, const char* then = the_program_ends)
     {
-        kept.failed = true;
-        tell_failure(what, reason, then);
+        terminal::fail(kept, what, reason, then);
     }
     void fail(const char* what, int error, const char* then = the_program_ends)
     {
@@ -368,13 +367,17 @@ struct key_terminal::device final : terminal_port {
     // no /dev/tty at all) is no failure: the wait has no key to read.
     void find()
     {
-        int fd = open_terminal();
-        if (fd < 0) {
-            if (errno != ENXIO && errno != ENOENT)
-                fail("abrir o terminal", errno);
-            return;
+        if (terminal_device.fd() < 0) {
+            int fd = open_terminal();
+            if (fd < 0) {
+                if (errno != ENXIO && errno != ENOENT)
+                    fail("abrir o terminal", errno);
+                return;
+            }
+            terminal_device.take(fd);
         }
-        tty.take(fd);
+        int fd = terminal_device.fd();
+        tty = fd;
         if (tcgetattr(fd, &found) != 0) {
             fail("ler o modo do terminal", errno);
             return;
@@ -390,7 +393,7 @@ struct key_terminal::device final : terminal_port {
     {
         if (state != terminal_state::found)
             return;
-        saved.tty = tty.fd();
+        saved.tty = tty;
         saved.found = found;
         saved.reports_off[0] = '\0';
         saved.stopped = 0;
@@ -408,13 +411,13 @@ struct key_terminal::device final : terminal_port {
             restore();
             return;
         }
-        kept.held.expect_line_mode(line_mode_bytes);
+        kept.spare.bytes().expect_line_mode(line_mode_bytes);
         setup = {found.c_cc[VERASE]};
 #ifdef TIOCGDEV
         // /dev/tty names no device of its own; the terminal behind it does
         // (Linux only, which alone has the virtual consoles).
         unsigned int device_number = 0;
-        if (::ioctl(tty.fd(), TIOCGDEV, &device_number) == 0)
+        if (::ioctl(tty, TIOCGDEV, &device_number) == 0)
             setup.forms.set(form_group::linux_console, is_linux_console(major(device_number), minor(device_number)));
 #endif
     }
@@ -428,7 +431,7 @@ struct key_terminal::device final : terminal_port {
     // translated by the line mode.
     void switch_on(std::size_t& line_mode_bytes)
     {
-        switch (where_the_job_is(tty.fd())) {
+        switch (where_the_job_is(tty)) {
         case job::foreground: break;
         case job::background: take(terminal_event::refused); return;
         case job::failed:
@@ -447,12 +450,12 @@ struct key_terminal::device final : terminal_port {
         counting.c_lflag = found.c_lflag & ~ICANON;
         counting.c_iflag = found.c_iflag;
         // TCSANOW: TCSAFLUSH would throw away the line-mode bytes.
-        if (!set_mode(tty.fd(), counting)) {
+        if (!set_mode(tty, counting)) {
             switch_failed(errno);
             return;
         }
-        std::size_t waiting = bytes_pending(tty.fd());
-        if (!set_mode(tty.fd(), key_mode)) {
+        std::size_t waiting = bytes_pending(tty);
+        if (!set_mode(tty, key_mode)) {
             switch_failed(errno);
             return;
         }
@@ -480,7 +483,7 @@ struct key_terminal::device final : terminal_port {
     bool write_reports_on()
     {
         errno = 0;
-        if (write_fully(tty.fd(), reports_on.data(), reports_on.size()))
+        if (write_fully(tty, reports_on.data(), reports_on.size()))
             return true;
         switch_failed(last_error());
         return false;
@@ -494,7 +497,7 @@ struct key_terminal::device final : terminal_port {
         if (saved.in_key_mode)
             given_back_or_not(put_back_found_mode());
         else
-            given_back_or_not(set_mode(tty.fd(), found) ? 0 : errno);
+            given_back_or_not(set_mode(tty, found) ? 0 : errno);
     }
 
     // The stop's handler put the mode found back, or kept why it could not:
@@ -537,7 +540,7 @@ struct key_terminal::device final : terminal_port {
             }
             unsigned char chunk[4096];
             int left = timeout_ms < 0 ? -1 : milliseconds_until(due);
-            waiting_read got = read_when_ready(tty.fd(), chunk, sizeof chunk, left, &program_mask);
+            waiting_read got = read_when_ready(tty, chunk, sizeof chunk, left, &program_mask);
             switch (got.outcome) {
             case waiting_read::bytes: into.receive(std::span(chunk, got.size)); return arrival::bytes;
             case waiting_read::quiet: return arrival::quiet;
@@ -551,8 +554,8 @@ struct key_terminal::device final : terminal_port {
     clock::time_point now() const override { return clock::now(); }
     // A query that does not go out gets no answer: the query round then
     // finds no key reports, and the wait reads the keys as they come.
-    void write(std::string_view text) override { write_fully(tty.fd(), text.data(), text.size()); }
-    std::size_t pending() override { return bytes_pending(tty.fd()); }
+    void write(std::string_view text) override { write_fully(tty, text.data(), text.size()); }
+    std::size_t pending() override { return bytes_pending(tty); }
     bool lost() const override { return !held_by_the_wait(state); }
 
     // Exactly the mode found back, the key reports off, and the program's
@@ -571,7 +574,7 @@ struct key_terminal::device final : terminal_port {
             if (state == terminal_state::key_mode) {
                 int error = put_back_found_mode();
                 termios now;
-                if (error == 0 && tcgetattr(tty.fd(), &now) != 0)
+                if (error == 0 && tcgetattr(tty, &now) != 0)
                     error = errno;
                 else if (error == 0 && !is_found_mode(found, now))
                     error = EIO;  // the terminal took part of the mode, not all of it
@@ -586,55 +589,12 @@ struct key_terminal::device final : terminal_port {
         return state != terminal_state::give_back_failed;
     }
 
-    // The spare keys go to the next prompt, as if typed there, the line
-    // mode's signal characters among them sending their signals (to the
-    // process group, as the terminal sends them): those already echoed
-    // before the switch back and those read after it. When standard input
-    // is something else, they stay for the next wait. An echo the terminal
-    // does not take loses nothing that is read. Keys echoed before a
-    // switch back that failed are not handed on: the program ends.
-    void hand_on(line_source& to)
-    {
-        std::optional<line_editor> editor = std::exchange(spare_keys, std::nullopt);
-        if (state != terminal_state::given_back || !input_is_the_terminal || (!editor && kept.held.empty()))
-            return;
-        if (!editor)
-            editor.emplace(discipline_of(found));
-        type_and_echo_spare_keys(*editor, false);
-        typed_lines typed = editor->finish();
-        to.hand_on(std::move(typed.reads));
-        for (typed_lines::signal s : typed.signals)
-            ::kill(0, signal_number(s));
-    }
-
-    // Echoing takes a moment, in which more keys may come: they are taken
-    // and echoed too, until none has (or for as long as the switch back
-    // takes keys, under a stream that does not stop), so that the line
-    // mode can only echo a key typed after all of them. A key that a read
-    // cut short waits for its rest as long as the wait waits for the rest
-    // of an escape sequence; if the wait loses the terminal meanwhile, it
-    // stays held, as the bytes read after a switch back are.
-    void before_restore() override
-    {
-        if (!std::exchange(echo_before_restore, false) || state != terminal_state::key_mode || kept.held.empty())
-            return;
-        spare_keys.emplace(discipline_of(found));
-        auto due = now() + std::chrono::milliseconds(longest_switch_back_ms);
-        do
-            type_and_echo_spare_keys(*spare_keys, true);
-        while (now() < due &&
-               read(kept.held, kept.held.empty() ? 0 : std::min(escape_timeout_ms, milliseconds_until(due))) ==
-                   arrival::bytes);
-        if (state == terminal_state::key_mode && !kept.held.empty())
-            type_and_echo_spare_keys(*spare_keys, false);
-    }
-
-    void type_and_echo_spare_keys(line_editor& editor, bool more_may_come)
+    // What the readers are to make of the spare keys: the terminal's line
+    // mode, and how the keys were sent.
+    spare_keys::terminal_found as_found() const
     {
         bool reports_typed = reports == key_reports_switch::on && kept.reports->reports != key_reports::plain;
-        type_spare_keys(editor, kept.held, reports_typed, more_may_come, setup);
-        std::string echo = editor.take_echo();
-        write_fully(tty.fd(), echo.data(), echo.size());
+        return {discipline_of(found), setup, reports_typed, input_is_the_terminal};
     }
 };
 
@@ -655,7 +615,7 @@ void key_terminal::find_key_reports()
 {
     device& d = *device_;
     if (d.state == terminal_state::key_mode && !d.kept.reports)
-        d.kept.reports = ask_for_key_reports(d, d.kept.held, d.setup);
+        d.kept.reports = ask_for_key_reports(d, d.kept.spare.bytes(), d.setup);
 }
 
 key_reports key_terminal::reports() const
@@ -675,21 +635,36 @@ key_code key_terminal::next_key()
         d.switch_key_reports_on(*d.kept.reports);
     if (d.state != terminal_state::key_mode)
         return {-1, -1};
-    return wait_for_key(d, d.kept.held, d.setup);
+    return wait_for_key(d, d.kept.spare.bytes(), d.setup);
 }
 
-bool key_terminal::put_back(bool handing_on)
+bool key_terminal::put_back()
 {
     device& d = *device_;
     if (d.state == terminal_state::no_terminal)
         return true;
-    d.echo_before_restore = handing_on && d.input_is_the_terminal;
-    return switch_back(d, d.kept.held);
+    d.kept.spare.found(d.as_found());
+    return switch_back(d, d.kept.spare.bytes(), d.setup);
 }
 
-void key_terminal::hand_on(line_source& to)
+// Shown only while the terminal is still this job's, in the foreground.
+void act_on(kept_between_waits& kept, const spare_keys::typed& typed)
 {
-    device_->hand_on(to);
+    int tty = terminal_device.fd();
+    if (!typed.echo.empty() && tty >= 0 && !kept.failed) {
+        constexpr char what[] = "mostrar no terminal as teclas digitadas";
+        constexpr char then[] = "; o programa termina depois dos contracheques.";
+        pid_t foreground = ::tcgetpgrp(tty);
+        if (foreground == -1) {
+            fail(kept, what, std::strerror(errno), then);
+        } else if (foreground == ::getpgrp()) {
+            errno = 0;
+            if (!write_fully(tty, typed.echo.data(), typed.echo.size()))
+                fail(kept, what, std::strerror(last_error()), then);
+        }
+    }
+    if (typed.signal)
+        ::kill(0, signal_number(*typed.signal));
 }
 
 }  // namespace terminal

@@ -166,11 +166,13 @@ key_code key_terminal::next_key()
     }
 }
 
-bool key_terminal::put_back(bool)
+bool key_terminal::put_back()
 {
     return device_->give_back();
 }
 
-void key_terminal::hand_on(line_source&) {}
+// The console keeps the key events a wait did not read, for whoever reads
+// it next: no wait keeps keys for the readers, and nothing comes here.
+void act_on(kept_between_waits&, const spare_keys::typed&) {}
 
 }  // namespace terminal

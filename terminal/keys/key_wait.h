@@ -6,11 +6,6 @@
 
 namespace terminal {
 
-// What becomes of the spare keys, those typed in the same burst as the key
-// that decides: handed on to the next prompt, as if typed there (when
-// standard input is the terminal), or kept for the next wait.
-enum class spare_keys { hand_on, keep };
-
 // Waits for one key on the terminal device itself (also when standard input
 // and output are redirected) and returns its code from the key table,
 // without echo and without waiting for Enter. A key whose code is 0 leaves
@@ -19,7 +14,13 @@ enum class spare_keys { hand_on, keep };
 // is no terminal, its mode cannot be switched or the program may not take
 // it (a background job that job control cannot stop), -1 when it cannot be
 // read, and -1 when the mode could not be put back afterwards.
-int getch(spare_keys spare = spare_keys::hand_on);
+//
+// The spare keys, those a wait read and did not use (typed in the same
+// burst as the key that decides), are standard input's when it is that
+// terminal: its readers take them before what the terminal holds, as if
+// typed at their prompts. A key already among them that no reader has
+// begun decides the next wait, without the terminal being switched.
+int getch();
 
 // A terminal that is there could not be opened, switched, read or given
 // back: told on standard error when it happened (with how to get the

@@ -1,8 +1,5 @@
 #include "terminal/keys/line_discipline.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "terminal/bytes.h"
 #include "terminal/output/shown_text.h"
 
@@ -54,23 +51,14 @@ void line_editor::end_read()
     line_.clear();
 }
 
-void line_editor::taken(std::span<const unsigned char> bytes)
+void line_editor::taken(unsigned char byte)
 {
-    for (unsigned char byte : bytes) {
-        if (!mode_.editing) {
-            line_ += static_cast<char>(byte);
-            continue;
-        }
-        if (byte == 0 && mode_.end_of_file != 0) {
-            end_read();
-            continue;
-        }
-        line_ += static_cast<char>(byte);
-        if (ends_line(byte))
-            end_read();
+    if (mode_.editing && byte == 0 && mode_.end_of_file != 0) {
+        end_read();
+        return;
     }
-    // Without line editing, the bytes read so far are a read of their own.
-    if (!mode_.editing && !line_.empty())
+    line_ += static_cast<char>(byte);
+    if (mode_.editing && ends_line(byte))
         end_read();
 }
 
@@ -194,50 +182,18 @@ void line_editor::kill_line()
         got_.echo += '\n';
 }
 
+typed_lines line_editor::take()
+{
+    typed_lines taken = std::move(got_);
+    got_ = {};
+    return taken;
+}
+
 typed_lines line_editor::finish()
 {
     if (!line_.empty())
         end_read();
-    typed_lines finished = std::move(got_);
-    got_ = {};
-    return finished;
-}
-
-typed_lines take_spare_keys(held_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
-                            const line_discipline& mode)
-{
-    line_editor editor(mode);
-    type_spare_keys(editor, bytes, key_reports_on, false, setup);
-    return editor.finish();
-}
-
-void type_spare_keys(line_editor& editor, held_bytes& bytes, bool key_reports_on, bool more_may_come,
-                     const decoder_setup& setup)
-{
-    std::vector<held_bytes::run> runs = bytes.take_all();
-    for (std::size_t r = 0; r < runs.size(); r++) {
-        auto rest = bytes_of(runs[r].bytes);
-        if (runs[r].line_mode) {
-            editor.taken(rest);
-            continue;
-        }
-        // Only the last bytes read can still go on: a run before others
-        // ended at a stop.
-        bool last = r + 1 == runs.size();
-        while (!rest.empty()) {
-            decoded unit = decode(rest, more_may_come && last, setup);
-            if (unit.kind == decoded::need_more) {
-                bytes.receive(rest);
-                return;
-            }
-            // A byte at the least, so that each turn moves on.
-            std::size_t length = std::max<std::size_t>(unit.length, 1);
-            auto unit_bytes = rest.first(length);
-            if (unit.kind != decoded::answer)
-                editor.type(key_reports_on ? bytes_of(text_typed_by(unit, unit_bytes, setup)) : unit_bytes);
-            rest = rest.subspan(length);
-        }
-    }
+    return take();
 }
 
 }  // namespace terminal

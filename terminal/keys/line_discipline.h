@@ -5,8 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "terminal/keys/held_bytes.h"
-#include "terminal/keys/key_decoder.h"
 
 namespace terminal {
 
@@ -49,21 +47,29 @@ struct typed_lines {
 
 // Takes keys as the line mode `mode` takes them when they are typed at a
 // prompt: the bytes that it already took (`taken`) and bytes that it never
-// saw (`type`), in the order they came; the line typed last, unfinished,
-// is the last read.
+// saw (`type`), in the order they came. What it made of them so far is
+// taken a piece at a time, as a reader takes the reads one by one; the
+// line being typed stays until it ends, or until `finish` ends it as the
+// last read.
 class line_editor {
 public:
     explicit line_editor(const line_discipline& mode) : mode_(mode) {}
 
-    // The line-mode bytes, already echoed, translated and edited by the
-    // line mode: their lines are ends of reads. The line mode keeps its
+    // A line-mode byte, already echoed, translated and edited by the line
+    // mode: its lines are ends of reads. The line mode keeps its
     // end-of-file character as a zero byte.
-    void taken(std::span<const unsigned char> bytes);
+    void taken(unsigned char byte);
     // Bytes that arrived in the key mode, as they were sent.
     void type(std::span<const unsigned char> bytes);
-    // What the terminal is to show of the keys taken since the last call:
-    // for an echo written while more keys may still come.
-    std::string take_echo() { return std::exchange(got_.echo, {}); }
+    // A read has ended, or a signal character was typed, since the last take.
+    bool has_read() const { return !got_.reads.empty(); }
+    bool signalled() const { return !got_.signals.empty(); }
+    // Part of a line is typed and has not ended.
+    bool holds_a_line() const { return !line_.empty(); }
+    // What it made of the keys since the last take, the line being typed left
+    // to go on.
+    typed_lines take();
+    // The same, the line being typed ended as a read of its own.
     typed_lines finish();
 
 private:
@@ -80,18 +86,5 @@ private:
     std::string line_;  // typed since the last end of a read
     bool literal_next_ = false;
 };
-
-// The spare keys: everything held beyond the deciding key, as the line
-// mode `mode` takes it typed at the next prompt. The line-mode bytes as it
-// took them, the rest as the terminal's plain mode would have sent them
-// (key reports as the characters they type, when `key_reports_on`), with
-// the terminal's answers among them dropped.
-typed_lines take_spare_keys(held_bytes& bytes, bool key_reports_on, const decoder_setup& setup,
-                            const line_discipline& mode);
-// The same into an editor that may take more of them later, as they come;
-// while `more_may_come`, a key or answer cut short at the end stays held
-// for its rest.
-void type_spare_keys(line_editor& editor, held_bytes& bytes, bool key_reports_on, bool more_may_come,
-                     const decoder_setup& setup);
 
 }  // namespace terminal

@@ -42,10 +42,6 @@ public:
     // mode found back and the key mode could not be switched on again (the
     // terminal belongs to another job), or the wait failed.
     virtual bool lost() const = 0;
-    // Once the spare keys have stopped arriving (or the switch back has
-    // taken them for as long as it may), just before the mode goes back:
-    // the last moment at which the line mode cannot echo a key.
-    virtual void before_restore() {}
     // Switches back to exactly the mode found, the key reports off; false
     // when that could not be done.
     virtual bool restore() = 0;

@@ -1,8 +1,36 @@
 #include "terminal/keys/wait_loop.h"
 
+#include <algorithm>
 #include <chrono>
 
+#include "terminal/keys/spare_keys.h"
+
 namespace terminal {
+
+namespace {
+
+// Whether the bytes held end in a key or answer cut short, with more to
+// come: decoded on from the last unit already found whole, so that however
+// long a paste grows, each byte of it is decoded once here.
+class cut_short_end {
+public:
+    bool at(const held_bytes& bytes, const decoder_setup& setup)
+    {
+        auto held = bytes.held();
+        while (whole_ < held.size()) {
+            decoded unit = decode(held.subspan(whole_), true, setup);
+            if (unit.kind == decoded::need_more)
+                return true;
+            whole_ += unit.length;
+        }
+        return false;
+    }
+
+private:
+    std::size_t whole_ = 0;  // the bytes held from the front that make up whole units
+};
+
+}  // namespace
 
 key_code wait_for_key(byte_source& source, held_bytes& bytes, const decoder_setup& setup)
 {
@@ -28,25 +56,24 @@ key_code wait_for_key(byte_source& source, held_bytes& bytes, const decoder_setu
             more_may_come = got == byte_source::arrival::bytes && !(answer && source.milliseconds_until(answer_due) == 0);
             continue;
         }
-        bytes.drop_front(unit.length);
         more_may_come = true;
         answer_due = no_answer_begun;
-        if (unit.kind == decoded::press) {
-            key_code code = code_of(unit.key);
-            if (code.exists())
-                return code;
-        }
+        if (std::optional<key_code> code = take_unit(bytes, unit))
+            return *code;
     }
 }
 
-bool switch_back(terminal_port& tty, held_bytes& bytes)
+bool switch_back(terminal_port& tty, held_bytes& bytes, const decoder_setup& setup)
 {
     if (tty.lost())
         return tty.restore();
     auto due = tty.now() + std::chrono::milliseconds(longest_switch_back_ms);
-    while (tty.now() < due && tty.read(bytes, 0) == byte_source::arrival::bytes) {
+    cut_short_end end;
+    while (tty.now() < due) {
+        int timeout_ms = end.at(bytes, setup) ? std::min(escape_timeout_ms, tty.milliseconds_until(due)) : 0;
+        if (tty.read(bytes, timeout_ms) != byte_source::arrival::bytes)
+            break;
     }
-    tty.before_restore();
     // Bytes that came in the instant before the switch, after the last look,
     // are neither read nor taken by the line mode as typed: it hands them on
     // first and whole as one read, untranslated, and counts them. Looked for

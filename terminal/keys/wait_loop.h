@@ -14,16 +14,17 @@ namespace terminal {
 key_code wait_for_key(byte_source& source, held_bytes& bytes, const decoder_setup& setup);
 
 // The switch back out of the key mode: takes the spare keys the terminal
-// still holds, unechoed and untranslated (for no longer than
-// `longest_switch_back_ms`), lets the port take them up before the mode
-// goes back (before_restore), switches back, and reads once more when the
+// still sends, unechoed and untranslated, for as long as they keep coming
+// (and no longer than `longest_switch_back_ms`), a key that a read cut
+// short (decoded as `setup` says) given as long as the rest of an escape
+// sequence has to come; switches back, and reads once more when the
 // terminal then holds bytes: those came in the instant before the switch,
 // and back in the line mode they come out first and whole. When none had
 // come, nothing is read then, since a line typed after the switch is the
 // line mode's own. A terminal the wait no longer holds (lost to a stop, or
 // failed) is neither read nor written. False when the mode could not be
 // put back.
-bool switch_back(terminal_port& tty, held_bytes& bytes);
+bool switch_back(terminal_port& tty, held_bytes& bytes, const decoder_setup& setup);
 
 // How long the terminal must be quiet after an Escape before it counts as
 // the Escape key rather than the start of a key's sequence.

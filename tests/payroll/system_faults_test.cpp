@@ -7,8 +7,10 @@
 // own mmap is left to that). The sessions: a script with no terminal at
 // all, and a session typed at a pseudo-terminal through two key waits, the
 // first of which continues (so that a wait that ends early shows), also
-// with the terminal left non-blocking, and with the first wait stopped and
-// continued from outside, as kill -TSTP does.
+// with the terminal left non-blocking, with the first wait stopped and
+// continued from outside, as kill -TSTP does, and with the code and the
+// name typed in one burst with the continue key, which the readers take
+// from the wait and show on the terminal.
 //
 // Whatever fails, the program ends, without a signal and without hanging:
 // with status 0 and the statements of a run without the fault, or with the
@@ -77,7 +79,7 @@ constexpr std::size_t most_occurrences = 64;
 
 namespace worked_example = testing_support::worked_example;
 
-enum class session { scripted, typed, typed_nonblocking, typed_stopped };
+enum class session { scripted, typed, typed_nonblocking, typed_stopped, typed_ahead };
 
 // What the sessions type or give. The typed one ends the first entry at
 // once, continues with 1 at the first key wait, enters the worked example,
@@ -96,6 +98,12 @@ std::vector<keystroke> keys_of(session kind)
     std::vector<keystroke> keys = typed_keys;
     if (kind == session::typed_stopped)
         keys.insert(keys.begin() + 1, keystroke{true, ""});
+    // The code and the name in one burst with the continue key: the
+    // readers take them from the wait, and show them on the terminal.
+    if (kind == session::typed_ahead) {
+        keys.erase(keys.begin() + 1, keys.begin() + 4);
+        keys.insert(keys.begin() + 1, keystroke{true, "1" + worked_example::code + "\r" + worked_example::name + "\r"});
+    }
     return keys;
 }
 // More than a session that diverges after a fault asks for before it ends.
@@ -133,6 +141,8 @@ const session_case sessions[] = {
       ppoll_call, set_mode_call, foreground_call, open_call}},
     {"typed_stopped", session::typed_stopped,
      {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call}},
+    {"typed_ahead", session::typed_ahead,
+     {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call}},
 };
 
 // How a run ended.
@@ -146,22 +156,6 @@ struct run_outcome {
     int stops = 0;
     std::string shown;          // the screen, or standard output
 };
-
-// The pay statements in what was written, one after the other, the
-// terminal's line ends as the program wrote them.
-std::string statements_in(std::string text)
-{
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-        text.erase(at, 1);
-    text = testing_support::without_sequences(text);
-    std::string found;
-    const std::string begins = "\n" + testing_support::statement_labels::name;
-    for (std::size_t at = text.find(begins); at != std::string::npos; at = text.find(begins, at + 1)) {
-        std::size_t end = text.find("\n\n", at);
-        found += text.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at);
-    }
-    return found;
-}
 
 // Types the session as an operator does, each keystroke once the program
 // waits for it: a line at a prompt, a key at a key wait. A session that
@@ -257,7 +251,7 @@ run_outcome run_session(session kind, std::vector<std::string> tool, bool runs_t
         testing_support::outcome o = testing_support::run(command, script);
         got.ended = !o.timed_out;
         got.status = o.signal ? 128 + o.signal : o.status;
-        got.statements = statements_in(o.out);
+        got.statements = testing_support::statements_in(o.out);
         got.err = o.err;
         got.shown = o.out;
         return got;
@@ -283,7 +277,7 @@ run_outcome run_session(session kind, std::vector<std::string> tool, bool runs_t
     got.status = tty.wait_exit(most_ms);
     got.shown = tty.screen();
     got.ended = got.status >= 0;
-    got.statements = statements_in(tty.screen());
+    got.statements = testing_support::statements_in(tty.screen());
     got.err = file_text(directory / "err");
     got.mode_as_found = testing_support::same_mode(tty.initial_mode(), tty.mode());
     return got;
@@ -578,7 +572,7 @@ TEST_P(out_of_memory, in_any_allocation_is_told_and_gives_the_terminal_back)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(sessions, out_of_memory, ::testing::Values(sessions[0], sessions[1]),
+INSTANTIATE_TEST_SUITE_P(sessions, out_of_memory, ::testing::Values(sessions[0], sessions[1], sessions[4]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -5,6 +5,8 @@
 // program's labels fails the tests.
 #include <string>
 
+#include "support/text.h"
+
 namespace testing_support {
 
 // Each line's label up to its value: what a test at a terminal waits for
@@ -52,6 +54,24 @@ inline std::string statement_lines(const shown_amounts& a)
 inline shown_amounts earning_2000(const std::string& name)
 {
     return {name, "2000", "0", "0", "2000", "160", "0", "0", "260", "1580"};
+}
+
+// The pay statements in what was written (standard output, or a terminal's
+// screen), one after the other, each as statement() writes it: the
+// terminal's line ends as the program wrote them, its control sequences
+// left out.
+inline std::string statements_in(std::string text)
+{
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.erase(at, 1);
+    text = without_sequences(text);
+    std::string found;
+    const std::string begins = "\n" + statement_labels::name;
+    for (std::size_t at = text.find(begins); at != std::string::npos; at = text.find(begins, at + 1)) {
+        std::size_t end = text.find("\n\n", at);
+        found += text.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    }
+    return found;
 }
 
 }  // namespace testing_support

@@ -1,7 +1,9 @@
 #include "terminal/input/line_reader.h"
 
 #include <cstring>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include "support/piped_input.h"
 #include "terminal/input/line_source.h"
 #include "terminal/input/number_reader.h"
+#include "terminal/input/typed_ahead.h"
 
 using terminal::reply;
 
@@ -113,9 +116,27 @@ TEST(read_line, writes_nothing_past_the_field_for_a_very_long_line)
 
 namespace {
 
-// Keys the key wait hands over, beyond what the source holds at a time,
-// come out whole and in order, before the input's own lines.
-TEST(read_line, takes_every_key_handed_over_however_many)
+// Reads typed ahead, as the key wait leaves them: taken one at a time.
+class reads_typed_ahead final : public terminal::typed_ahead {
+public:
+    explicit reads_typed_ahead(std::vector<std::string> reads) : reads_(reads.begin(), reads.end()) {}
+    bool next(std::string& read) override
+    {
+        if (reads_.empty())
+            return false;
+        read = std::move(reads_.front());
+        reads_.pop_front();
+        return true;
+    }
+    void discard() override { reads_.clear(); }
+
+private:
+    std::deque<std::string> reads_;
+};
+
+// Keys typed ahead, beyond what the source holds at a time, come out whole
+// and in order, before the input's own lines.
+TEST(read_line, takes_every_key_typed_ahead_however_many)
 {
     readers in("last\n");
     std::vector<std::string> typed;
@@ -127,7 +148,8 @@ TEST(read_line, takes_every_key_handed_over_however_many)
     ASSERT_GT(size, 65536u);
     // And one read longer than the source's buffer.
     typed.push_back(std::string(70000, ' ') + "42\n");
-    in.source.hand_on(typed);
+    reads_typed_ahead ahead(typed);
+    in.source.take_first(ahead);
     char nome[25];
     for (int k = 0; k < 10000; k++) {
         ASSERT_EQ(reply::accepted, in.line(nome)) << k;

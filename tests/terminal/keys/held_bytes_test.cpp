@@ -1,5 +1,6 @@
 #include "terminal/keys/held_bytes.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@ void receive(held_bytes& bytes, const std::string& text)
 std::string runs_of(held_bytes& bytes)
 {
     std::string shown;
-    for (const held_bytes::run& run : bytes.take_all())
-        shown += (run.line_mode ? "L(" : "R(") + run.bytes + ")";
+    while (!bytes.empty()) {
+        held_bytes::run run = bytes.front();
+        shown += (run.line_mode ? "L(" : "R(") + std::string(terminal::text_of(run.bytes)) + ")";
+        bytes.drop_front(run.bytes.size());
+    }
     return shown;
 }
 
@@ -64,6 +68,29 @@ TEST(held_bytes, knows_the_line_mode_bytes_whenever_they_arrive_and_never_more_t
         bytes.drop_front(c.dropped);
         EXPECT_EQ(c.runs, runs_of(bytes)) << c.why;
     }
+}
+
+// A megabyte taken a few bytes at a time, as keys are, with more arriving
+// meanwhile: every byte comes out once, in order, in its run.
+TEST(held_bytes, gives_every_byte_once_when_taken_a_little_at_a_time)
+{
+    held_bytes bytes;
+    std::string sent, taken;
+    bytes.expect_line_mode(5);
+    for (int k = 0; sent.size() < (1u << 20); k++) {
+        std::string piece = std::to_string(k) + (k % 7 ? "\x1b" : "\r");
+        receive(bytes, piece);
+        sent += piece;
+        for (int t = 0; t < 2 && !bytes.empty(); t++) {
+            held_bytes::run run = bytes.front();
+            ASSERT_EQ(taken.size() < 5, run.line_mode) << taken.size();
+            std::size_t count = std::min<std::size_t>(run.bytes.size(), 3);
+            taken += terminal::text_of(run.bytes.first(count));
+            bytes.drop_front(count);
+        }
+    }
+    taken += terminal::text_of(bytes.held());
+    EXPECT_EQ(sent, taken);
 }
 
 // After a stop, the line mode has had the terminal again: what was typed

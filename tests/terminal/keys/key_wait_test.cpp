@@ -3,6 +3,7 @@
 // terminals do: the reports are found, the answers are never keys, and no
 // key typed ahead is lost, replayed or left untranslated.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -147,10 +148,10 @@ TEST(key_wait, keys_in_the_burst_of_the_deciding_key_answer_the_next_prompt)
     pty_session tty(payroll_program(), delayed(xterm, 50));
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     tty.type("17\r");
-    // The 1 continues; 7 and Enter are the next code, echoed as typed.
-    ASSERT_TRUE(tty.wait_for_line("7")) << testing::PrintToString(tty.screen());
-    ASSERT_TRUE(tty.wait_for(code_prompt));
-    ASSERT_TRUE(tty.wait_for(prompts::name)) << tty.screen();
+    // The 1 continues; 7 and Enter are the next code, shown once the
+    // prompt that reads them is there.
+    ASSERT_TRUE(tty.wait_for(code_prompt + "7\r\n" + testing_support::on_a_terminal(prompts::name_prompt)))
+        << testing::PrintToString(tty.screen());
     tty.type("Ana\r2000 0 0 0 0 0\r");
     ASSERT_TRUE(tty.wait_for(prompts::or_exit));
     ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
@@ -164,8 +165,8 @@ TEST(key_wait, keys_reported_in_the_kitty_protocol_answer_the_next_prompt_as_tex
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
     ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
     tty.type("\x1b[49u\x1b[55u\x1b[13u");  // 1, 7, Enter in one burst
-    ASSERT_TRUE(tty.wait_for_line("7")) << testing::PrintToString(tty.screen());
-    ASSERT_TRUE(tty.wait_for(prompts::name)) << testing::PrintToString(tty.screen());
+    ASSERT_TRUE(tty.wait_for(code_prompt + "7\r\n" + testing_support::on_a_terminal(prompts::name_prompt)))
+        << testing::PrintToString(tty.screen());
     tty.type("Ana\r2000 0 0 0 0 0\r");
     ASSERT_TRUE(tty.wait_for(prompts::or_exit));
     ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
@@ -186,10 +187,39 @@ TEST(key_wait, lines_typed_ahead_of_the_wait_answer_the_next_prompt_once)
     EXPECT_EQ(1u, occurrences(tty.screen(), net_line));
 }
 
+// Whether `shown` is what the screen can show of the keys echoed as
+// `typed`: those that came before the switch back (a first part of them),
+// shown in order as the readers take them, and those after it, shown in
+// order by the line mode as they come, the two as they fell among each
+// other.
+bool shows_the_two_parts_of(const std::string& shown, const std::string& typed)
+{
+    for (std::size_t split = 0; split <= typed.size(); split++) {
+        const std::string first = typed.substr(0, split), second = typed.substr(split);
+        // fits[i][j]: the first i + j bytes shown are the first i of one part
+        // and the first j of the other.
+        std::vector<std::vector<bool>> fits(first.size() + 1, std::vector<bool>(second.size() + 1, false));
+        fits[0][0] = true;
+        for (std::size_t i = 0; i <= first.size(); i++)
+            for (std::size_t j = 0; j <= second.size(); j++) {
+                if (i + j >= shown.size() || !fits[i][j])
+                    continue;
+                if (i < first.size() && first[i] == shown[i + j])
+                    fits[i + 1][j] = true;
+                if (j < second.size() && second[j] == shown[i + j])
+                    fits[i][j + 1] = true;
+            }
+        if (shown.size() == typed.size() && fits[first.size()][second.size()])
+            return true;
+    }
+    return false;
+}
+
 // Keys typed a few milliseconds apart, one to three at a time, from the
 // continue key on: some arrive with the key, some around the switch back,
 // the rest in the line mode. Each must reach the next prompts once, in
-// order, with Enter as a line end, and be echoed once.
+// order, with Enter as a line end, and be shown once: those that came
+// before the switch back as the readers take them, the rest as they come.
 struct stream_case {
     const char* name;
     fake_terminal terminal;
@@ -229,7 +259,7 @@ TEST_P(typed_through_the_switch_back, every_key_arrives_once_in_order_and_transl
         for (std::size_t at = echo.find(prompt); at != std::string::npos; at = echo.find(prompt))
             echo.erase(at, prompt.size());
     }
-    EXPECT_EQ("7\r\nAna\r\n2000 0 0 0 0 0\r\n-1\r\n", echo) << testing::PrintToString(screen);
+    EXPECT_TRUE(shows_the_two_parts_of(echo, "7\r\nAna\r\n2000 0 0 0 0 0\r\n-1\r\n")) << testing::PrintToString(screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(

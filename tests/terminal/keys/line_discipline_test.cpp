@@ -7,7 +7,6 @@
 
 #include "support/usual_line_mode.h"
 #include "terminal/bytes.h"
-#include "terminal/keys/held_bytes.h"
 
 using terminal::line_discipline;
 using terminal::line_editor;
@@ -142,38 +141,35 @@ TEST(line_discipline, follows_the_terminal_mode)
 TEST(line_discipline, goes_on_from_what_the_line_mode_took)
 {
     line_editor editor(usual_mode());
-    editor.taken(terminal::bytes_of(std::string("7\nAn\0\0Jo", 8)));
+    for (unsigned char byte : std::string("7\nAn\0\0Jo", 8))
+        editor.taken(byte);
     editor.type(terminal::bytes_of("x\x7f\x7fo\r"));
     typed_lines got = editor.finish();
     EXPECT_EQ((reads{"7\n", "An", "", "Jo\n"}), got.reads);
     EXPECT_EQ("x\b \b\b \bo\n", got.echo);
 }
 
-// A key report that a read cut short stays held for its rest while more
-// may come, and is then typed as the one key it is; once no more may come,
-// nothing stays held. Bytes that a stop cut off, with the line mode's
-// after them, can have no rest.
-TEST(line_discipline, holds_a_key_cut_short_until_its_rest_comes)
+// Taken a piece at a time, the keys give what they give at once, and the
+// line being typed waits for its end.
+TEST(line_discipline, gives_the_same_taken_a_piece_at_a_time)
 {
+    const std::string keys = "7\rAn\x7fna\rJo\x17Ze\x03" "12";
+    typed_lines whole = typed(keys);
     line_editor editor(usual_mode());
-    terminal::held_bytes held;
-    held.receive(terminal::bytes_of("\x1b[97u\x1b[9"));
-    terminal::type_spare_keys(editor, held, true, true, {0x7f});
-    EXPECT_EQ("\x1b[9", terminal::text_of(held.held()));
-    EXPECT_EQ("a", editor.take_echo());
-    held.receive(terminal::bytes_of("8u\x1b"));
-    terminal::type_spare_keys(editor, held, true, false, {0x7f});
-    EXPECT_TRUE(held.empty());
-    EXPECT_EQ("b^[", editor.take_echo());
-    EXPECT_EQ(reads{"ab\x1b"}, editor.finish().reads);
-
-    line_editor after_a_stop(usual_mode());
-    held.receive(terminal::bytes_of("\x1b[9"));
-    held.expect_line_mode(2);
-    held.receive(terminal::bytes_of("x\n"));
-    terminal::type_spare_keys(after_a_stop, held, true, true, {0x7f});
-    EXPECT_TRUE(held.empty());
-    EXPECT_EQ(reads{"\x1b[9x\n"}, after_a_stop.finish().reads);
+    typed_lines pieces;
+    for (char key : keys) {
+        editor.type(terminal::bytes_of(std::string(1, key)));
+        typed_lines got = editor.take();
+        pieces.reads.insert(pieces.reads.end(), got.reads.begin(), got.reads.end());
+        pieces.echo += got.echo;
+        pieces.signals.insert(pieces.signals.end(), got.signals.begin(), got.signals.end());
+    }
+    EXPECT_TRUE(editor.holds_a_line());
+    EXPECT_EQ(reads{"12"}, editor.finish().reads);
+    EXPECT_EQ((reads{"7\n", "Ana\n"}), pieces.reads) << "a read ended is a read taken";
+    EXPECT_EQ(whole.echo, pieces.echo);
+    EXPECT_EQ(whole.signals, pieces.signals);
+    EXPECT_EQ(reads{"12"}, whole.reads) << "at once, the signal took what came before it";
 }
 
 }  // namespace

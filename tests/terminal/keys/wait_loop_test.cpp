@@ -4,6 +4,7 @@
 #include "terminal/keys/wait_loop.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,6 @@
 #include "support/scripted_terminal.h"
 #include "terminal/bytes.h"
 #include "terminal/keys/key_decoder.h"
-#include "terminal/keys/line_discipline.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ TEST(wait_loop, drops_the_answers_around_the_key)
     tty.send("\x1b[?62;c\x1bP>|XTerm(379)\x1b\\7\x1b[?0u8");
     terminal::held_bytes held;
     EXPECT_EQ('7', terminal::wait_for_key(tty, held, {0x7f}).first);
-    terminal::typed_lines typed = terminal::take_spare_keys(held, false, {0x7f}, {});
-    EXPECT_EQ(std::vector<std::string>{"8"}, typed.reads);
+    EXPECT_EQ("\x1b[?0u8", held_text(held)) << "the answer after the key is the spare keys' to drop";
 }
 
 // Bytes that come in the instant the key mode is left, after the switch
@@ -77,7 +76,7 @@ TEST(switch_back, takes_what_came_in_the_instant_of_the_switch)
     testing_support::scripted_terminal tty;
     tty.send_on_restore("Ana\r");
     terminal::held_bytes held;
-    EXPECT_TRUE(terminal::switch_back(tty, held));
+    EXPECT_TRUE(terminal::switch_back(tty, held, {0x7f}));
     EXPECT_EQ("Ana\r", held_text(held));
 }
 
@@ -108,9 +107,34 @@ TEST(switch_back, says_when_the_mode_could_not_be_put_back)
     testing_support::scripted_terminal tty;
     tty.send("7\r").fail_restore();
     terminal::held_bytes held;
-    EXPECT_FALSE(terminal::switch_back(tty, held));
+    EXPECT_FALSE(terminal::switch_back(tty, held, {0x7f}));
     EXPECT_EQ(1, tty.restores());
     EXPECT_EQ("7\r", held_text(held));
+}
+
+// Spare keys are taken for as long as they keep coming; one that a read cut
+// short is given the time an escape sequence's rest has, and no more.
+TEST(switch_back, takes_the_spare_keys_while_they_come_and_the_rest_of_one_cut_short)
+{
+    using namespace std::chrono_literals;
+    struct {
+        const char* why;
+        std::vector<std::pair<std::string, std::chrono::milliseconds>> pieces;
+        std::string held;
+    } cases[] = {
+        {"a burst in pieces", {{"7", 0ms}, {"\r", 0ms}, {"Ana", 0ms}}, "7\rAna"},
+        {"a report cut short, its rest in time", {{"\x1b[9", 0ms}, {"7u", 20ms}}, "\x1b[97u"},
+        {"a report cut short, its rest too late", {{"\x1b[9", 0ms}, {"7u", 40ms}}, "\x1b[9"},
+        {"a key after a quiet moment is the line mode's", {{"7", 0ms}, {"8", 5ms}}, "7"},
+    };
+    for (const auto& c : cases) {
+        testing_support::scripted_terminal tty;
+        for (const auto& [bytes, at] : c.pieces)
+            tty.send(bytes, at);
+        terminal::held_bytes held;
+        EXPECT_TRUE(terminal::switch_back(tty, held, {0x7f})) << c.why;
+        EXPECT_EQ(c.held, held_text(held)) << c.why;
+    }
 }
 
 // A terminal the wait no longer holds (another job's after a stop, or one
@@ -120,7 +144,7 @@ TEST(switch_back, leaves_a_lost_terminal_alone)
     testing_support::scripted_terminal tty;
     tty.send("7").send_on_restore("8").lose();
     terminal::held_bytes held;
-    EXPECT_TRUE(terminal::switch_back(tty, held));
+    EXPECT_TRUE(terminal::switch_back(tty, held, {0x7f}));
     EXPECT_EQ(0, tty.reads());
     EXPECT_EQ("", tty.written());
     EXPECT_TRUE(held.empty());

@@ -1,8 +1,9 @@
 // Keys typed in one burst with the continue key, at a pseudo-terminal: what
-// the key wait hands on must give the records, and the end, that the same
-// keys typed at the prompt the key opens give, whatever the terminal's
-// line mode makes of them (its editing characters, end of file, signals)
-// and when an answer among them is refused.
+// the key wait leaves to the readers must give the records, and the end,
+// that the same keys typed at the prompt the key opens give, whatever the
+// terminal's line mode makes of them (its editing characters, end of file,
+// signals) and when an answer among them is refused; each shown at the
+// prompt that reads it, and a key among them deciding the next wait.
 #include <csignal>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "support/pty_session.h"
 #include "support/text.h"
 
+using testing_support::occurrences;
 using testing_support::payroll_program;
 using testing_support::pty_session;
 
@@ -113,5 +115,73 @@ INSTANTIATE_TEST_SUITE_P(
                    "Ana"},
         burst_case{"interrupt", "7\rAn\x03", "", false, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// One employee entered at once, and the key wait after its statement.
+void enter_one_employee(pty_session& tty)
+{
+    ASSERT_TRUE(tty.wait_for(code_prompt));
+    tty.type("7\rAna\r" + employee_answers + "-1\r");
+    ASSERT_TRUE(tty.wait_for(labels::net + "1580\r\n"));
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+}
+
+const std::string net_line = labels::net + "1580\r\n";
+
+// The keys of two cycles and the end in one burst: the wait after the
+// second entry takes its key from those already typed, as when they are
+// typed one at a time.
+TEST(typed_ahead, a_burst_past_the_next_entry_decides_the_wait_after_it_too)
+{
+    pty_session tty(payroll_program());
+    ASSERT_NO_FATAL_FAILURE(enter_one_employee(tty));
+    tty.type("1-1\r1-1\r\r");
+    EXPECT_EQ(0, tty.wait_exit()) << testing::PrintToString(tty.screen());
+    EXPECT_EQ(3u, occurrences(tty.screen(), net_line));
+    EXPECT_EQ(3u, occurrences(tty.screen(), testing_support::on_a_terminal(testing_support::prompts::first_code)));
+    EXPECT_TRUE(testing_support::same_mode(tty.initial_mode(), tty.mode()));
+}
+
+// a continues; the - typed with it is shown at the code prompt that reads
+// it, before the 1 typed there: the operator sees the -1 the program gets.
+TEST(typed_ahead, keys_typed_with_the_deciding_key_are_shown_at_the_prompt_that_reads_them)
+{
+    pty_session tty(payroll_program());
+    ASSERT_NO_FATAL_FAILURE(enter_one_employee(tty));
+    tty.type("a-");
+    ASSERT_TRUE(tty.wait_for(code_prompt));
+    ASSERT_TRUE(tty.wait_reading_input());
+    tty.type("1\r");
+    ASSERT_TRUE(tty.wait_for(net_line));
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    tty.type("\r");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_EQ(1u, occurrences(tty.screen(), code_prompt + "-1\r\n")) << testing::PrintToString(tty.screen());
+    EXPECT_EQ(2u, occurrences(tty.screen(), net_line));
+}
+
+// At a terminal that reports keys as the kitty protocol does, a name typed
+// fast behind the continue key and the code keeps its letters beyond ASCII.
+TEST(typed_ahead, letters_beyond_ascii_reported_by_the_kitty_protocol_reach_the_name)
+{
+    testing_support::job_options job;
+    job.utf8 = true;
+    pty_session tty(payroll_program(), testing_support::kitty_0_26_5, job);
+    ASSERT_TRUE(tty.wait_for(code_prompt));
+    tty.type("-1\r");
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
+    // 1, 7, Enter, J (Shift, then the key), o, a with a tilde, o, Enter.
+    tty.type("\x1b[49u\x1b[55u\x1b[13u\x1b[57441u\x1b[106:74;2u\x1b[111u\x1b[227u\x1b[111u\x1b[13u");
+    ASSERT_TRUE(tty.wait_for(testing_support::prompts::salary)) << testing::PrintToString(tty.screen());
+    ASSERT_TRUE(tty.wait_reading_input());
+    tty.type(employee_answers + "-1\r");
+    ASSERT_TRUE(tty.wait_for(net_line));
+    ASSERT_TRUE(tty.wait_for_key_mode(true));
+    ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
+    tty.type("\x1b[13u");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_EQ(1u, occurrences(tty.screen(), labels::name + "Jo\xc3\xa3o\r\n")) << testing::PrintToString(tty.screen());
+    EXPECT_EQ(1u, occurrences(tty.screen(), testing_support::prompts::name + "Jo\xc3\xa3o\r\n"));
+}
 
 }  // namespace
