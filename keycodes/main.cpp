@@ -1,11 +1,10 @@
 // Shows the codes the key wait gives for each key pressed, so an operator
 // can see what the program makes of their terminal.
-#include <new>
 #include <string>
 
-#include "terminal/command_line.h"
 #include "terminal/keys/key_wait.h"
 #include "terminal/output/output.h"
+#include "terminal/program.h"
 
 using terminal::cout;
 using terminal::getch;
@@ -37,8 +36,8 @@ const char* described(terminal::key_reports reports)
 }  // namespace
 
 int main(int argc, char** argv)
-try {
-    if (int status = terminal::answer_command_line(argc, argv, about); status >= 0)
+{
+    if (int status = terminal::start_program(argc, argv, about); status >= 0)
         return status;
     auto [reports, name] = terminal::describe_terminal();
     cout << "keycodes: cada tecla mostra os codigos que getch devolve.\n";
@@ -67,7 +66,4 @@ try {
             return 0;
         previous = code;
     }
-} catch (const std::bad_alloc&) {
-    // Whatever the key wait had switched on the terminal is back by now.
-    return terminal::tell_out_of_memory();
 }

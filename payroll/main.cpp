@@ -1,12 +1,10 @@
-#include <new>
-
 #include "payroll/dadfunc.h"
 #include "payroll/print_report.h"
 #include "payroll/read_employees.h"
-#include "terminal/command_line.h"
 #include "terminal/input/line_source.h"
 #include "terminal/keys/key_wait.h"
 #include "terminal/output/output.h"
+#include "terminal/program.h"
 
 namespace {
 
@@ -33,8 +31,8 @@ constexpr terminal::program_text about{
 // terminal could not be switched, read or given back for the key, or shown
 // the keys typed ahead, 5 when memory ran out.
 int main(int argc, char** argv)
-try {
-    if (int status = terminal::answer_command_line(argc, argv, about); status >= 0)
+{
+    if (int status = terminal::start_program(argc, argv, about); status >= 0)
         return status;
 
     dadfunc fcn[nf];
@@ -56,7 +54,4 @@ try {
     if (terminal::input.failed())
         return terminal::input_failed_status;
     return kept ? 0 : 1;
-} catch (const std::bad_alloc&) {
-    // Whatever the key wait had switched on the terminal is back by now.
-    return terminal::tell_out_of_memory();
 }

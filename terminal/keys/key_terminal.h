@@ -61,6 +61,11 @@ private:
     std::unique_ptr<device> device_;
 };
 
+// What the key wait switched on, switched off at once, with calls that are
+// safe where nothing else is (a signal handler, memory run out); nothing
+// when no wait holds the terminal.
+void give_back_the_terminal_at_once() noexcept;
+
 // What a reader of standard input takes of the spare keys, done as the line
 // mode did it when they were typed at its prompt: the echo shown on the
 // terminal (by the job in the foreground alone: a background job writes

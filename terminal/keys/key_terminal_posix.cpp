@@ -19,18 +19,17 @@
 #include "terminal/keys/key_terminal_state.h"
 #include "terminal/keys/terminal_port.h"
 #include "terminal/keys/wait_loop.h"
+#include "terminal/keys/wait_signals_posix.h"
 #include "terminal/output/output.h"
 
 // Only the foreground job may switch the terminal: a program in the
 // background is stopped first, as job control stops a background job that
 // changes its terminal, and switches once it is brought to the foreground.
-// While the terminal is in the key mode, the signals that end or stop the
-// process from outside it (SIGTERM, SIGHUP, SIGQUIT, SIGINT and SIGTSTP)
-// put the found mode back first; a signal the program was started ignoring
-// stays ignored. After a stop, the next read switches the key mode on
-// again. A signal of the program's own fault (SIGSEGV, SIGABRT) is not
-// caught: it ends the program as it would have. Nothing typed is thrown
-// away by any switch.
+// While the terminal is in the key mode, every signal that ends or stops
+// the process, the program's own faults among them, puts the found mode
+// back first (wait_signals_posix); a signal the program was started
+// ignoring stays ignored. After a stop, the next read switches the key mode
+// on again. Nothing typed is thrown away by any switch.
 //
 // A terminal that is there but cannot be opened, switched, read or given
 // back is told on standard error as it happens, and the program ends
@@ -56,21 +55,6 @@ int open_terminal()
     }
 }
 
-bool set_mode(int tty, const termios& mode)
-{
-    while (::tcsetattr(tty, TCSANOW, &mode) != 0)
-        if (errno != EINTR)
-            return false;
-    return true;
-}
-
-// Why the last call failed, for one that may fail without saying (a write
-// that takes nothing); errno cleared before it.
-int last_error()
-{
-    return errno != 0 ? errno : EIO;
-}
-
 // The terminal device, opened by the first wait that finds it and kept
 // until the program ends: the waits read and switch it, and the readers
 // of standard input show it the spare keys they take.
@@ -91,158 +75,6 @@ private:
     int fd_ = -1;
 };
 terminal_descriptor terminal_device;
-
-// Blocks signals for as long as it lives, and then sets back the mask it
-// found, on every way out.
-class blocked_signals {
-public:
-    explicit blocked_signals(const sigset_t& blocked) { ::sigprocmask(SIG_BLOCK, &blocked, &before_); }
-    ~blocked_signals() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    blocked_signals(const blocked_signals&) = delete;
-    blocked_signals& operator=(const blocked_signals&) = delete;
-    const sigset_t& before() const { return before_; }
-
-private:
-    sigset_t before_;
-};
-
-// Every signal: putting the terminal back must not be cut short by one.
-sigset_t every_signal()
-{
-    sigset_t all;
-    sigfillset(&all);
-    return all;
-}
-
-// Every signal but those with which job control stops a background job, so
-// that a switch is stopped as the kernel stops one.
-sigset_t all_but_job_control()
-{
-    sigset_t all = every_signal();
-    sigdelset(&all, SIGTTOU);
-    sigdelset(&all, SIGTTIN);
-    return all;
-}
-
-sigset_t only(int signal)
-{
-    sigset_t one;
-    sigemptyset(&one);
-    sigaddset(&one, signal);
-    return one;
-}
-
-// What the signal handlers read, at whatever point of the wait they run: a
-// copy of their own, made before they are installed, of all it takes to put
-// the terminal back. The wait's changes of state keep `in_key_mode` true to
-// the terminal.
-struct way_back {
-    int tty = -1;
-    termios found{};
-    char reports_off[128] = "";             // the key reports' switch off
-    volatile sig_atomic_t in_key_mode = 0;  // the terminal is in the key mode
-    volatile sig_atomic_t stopped = 0;      // stopped and continued since it was last switched on
-    volatile sig_atomic_t stop_error = 0;   // why the stop could not put the mode back, or 0
-};
-way_back saved;
-
-// Everything the wait switched on, switched off again: the one way back, the
-// handlers' and the wait's alike. 0 when it is done, else why not.
-int put_back_found_mode()
-{
-    if (!saved.in_key_mode)
-        return 0;
-    saved.in_key_mode = 0;
-    std::size_t size = 0;
-    while (saved.reports_off[size])
-        size++;
-    errno = 0;
-    int reports_error = write_fully(saved.tty, saved.reports_off, size) ? 0 : last_error();
-    if (!set_mode(saved.tty, saved.found))
-        return errno;
-    return reports_error;
-}
-
-// Every handler runs with every other signal blocked.
-void set_action(int signal, void (*handler)(int))
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    sigfillset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
-
-// Lets the signal do what it would have done without the handler, so that
-// whoever sent it sees what they asked for.
-void take_default_action(int signal)
-{
-    set_action(signal, SIG_DFL);
-    sigset_t one = only(signal);
-    sigprocmask(SIG_UNBLOCK, &one, nullptr);
-    raise(signal);
-}
-
-void end_by_signal(int signal)
-{
-    put_back_found_mode();
-    take_default_action(signal);
-}
-
-void stop_by_signal(int signal)
-{
-    int saved_errno = errno;
-    int error = put_back_found_mode();
-    take_default_action(signal);  // stops here until continued
-    set_action(signal, stop_by_signal);
-    if (error != 0)
-        saved.stop_error = error;
-    saved.stopped = 1;
-    errno = saved_errno;
-}
-
-// The signals the wait handles, and how. Those whose default action ends
-// the process put the terminal back first; SIGINT is among them because
-// with the interrupt character switched off it can only come from another
-// process. A stop puts it back too; the wait switches it on again once the
-// process is continued in the foreground.
-struct handled_signal {
-    int signal;
-    void (*handler)(int);
-};
-
-constexpr handled_signal handled_signals[] = {
-    {SIGTERM, end_by_signal}, {SIGHUP, end_by_signal},  {SIGQUIT, end_by_signal},
-    {SIGINT, end_by_signal},  {SIGTSTP, stop_by_signal},
-};
-
-// The wait's handlers in place of the program's for as long as it lives,
-// made and ended with the signals blocked. A signal the program was started
-// ignoring (under nohup, or as the background job of a shell without job
-// control) stays ignored.
-class wait_handlers {
-public:
-    wait_handlers()
-    {
-        for (std::size_t k = 0; k < std::size(handled_signals); k++) {
-            sigaction(handled_signals[k].signal, nullptr, &previous_[k]);
-            handling_[k] = previous_[k].sa_handler != SIG_IGN;
-            if (handling_[k])
-                set_action(handled_signals[k].signal, handled_signals[k].handler);
-        }
-    }
-    ~wait_handlers()
-    {
-        for (std::size_t k = 0; k < std::size(handled_signals); k++)
-            if (handling_[k])
-                sigaction(handled_signals[k].signal, &previous_[k], nullptr);
-    }
-    wait_handlers(const wait_handlers&) = delete;
-    wait_handlers& operator=(const wait_handlers&) = delete;
-
-private:
-    struct sigaction previous_[std::size(handled_signals)]{};
-    bool handling_[std::size(handled_signals)]{};
-};
 
 // Where the process group stands at the terminal.
 enum class job { foreground, background, failed };
@@ -321,9 +153,8 @@ void fail(kept_between_waits& kept, const char* what, const char* reason, const 
 // find the terminal, switch it on, read it, switch it back.
 struct key_terminal::device final : terminal_port {
     explicit device(kept_between_waits& k) : kept(k) {}
-    // put_back takes the spare keys first; an early way out (memory run out
-    // in the middle of the wait, or of its start) gives the terminal back
-    // all the same.
+    // put_back takes the spare keys first; any other way out of the wait
+    // gives the terminal back all the same.
     ~device() { restore(); }
     device(const device&) = delete;
     device& operator=(const device&) = delete;
@@ -561,8 +392,7 @@ struct key_terminal::device final : terminal_port {
     // Exactly the mode found back, the key reports off, and the program's
     // own handlers and signal mask; true unless the mode could not be put
     // back. Once they are back there is nothing more to do: safe to call
-    // again, and on every way out of the wait, when memory has run out
-    // included.
+    // again, and on every way out of the wait.
     bool restore() noexcept override
     {
         if (!handlers)
@@ -645,6 +475,11 @@ bool key_terminal::put_back()
         return true;
     d.kept.spare.found(d.as_found());
     return switch_back(d, d.kept.spare.bytes(), d.setup);
+}
+
+void give_back_the_terminal_at_once() noexcept
+{
+    put_back_found_mode();
 }
 
 // Shown only while the terminal is still this job's, in the foreground.

@@ -171,6 +171,12 @@ bool key_terminal::put_back()
     return device_->give_back();
 }
 
+void give_back_the_terminal_at_once() noexcept
+{
+    if (console_input != INVALID_HANDLE_VALUE)
+        ::SetConsoleMode(console_input, found_console_mode);
+}
+
 // The console keeps the key events a wait did not read, for whoever reads
 // it next: no wait keeps keys for the readers, and nothing comes here.
 void act_on(kept_between_waits&, const spare_keys::typed&) {}

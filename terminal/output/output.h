@@ -50,6 +50,13 @@ bool write_fully(int fd, const char* bytes, std::size_t size);
 // Standard output is a terminal (a console on Windows).
 bool standard_output_is_terminal();
 
+// A write past the file size limit (ulimit -f) fails with EFBIG and is
+// told as any write that fails, rather than ending the program by SIGXFSZ:
+// a file that is full is a failure to report. A pipe whose reader has gone
+// still ends the program by SIGPIPE, as it ends the usual filters: output
+// no one reads any more is no failure to report.
+void report_writes_past_the_size_limit();
+
 // Ends the program at once with `status`, without running anything more.
 [[noreturn]] void end_program(int status);
 

@@ -1,6 +1,7 @@
 #include "terminal/output/output.h"
 
 #include <cerrno>
+#include <csignal>
 #include <poll.h>
 #include <unistd.h>
 
@@ -29,6 +30,11 @@ bool write_fully(int fd, const char* bytes, std::size_t size)
 bool standard_output_is_terminal()
 {
     return ::isatty(STDOUT_FILENO) == 1;
+}
+
+void report_writes_past_the_size_limit()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void end_program(int status)

@@ -42,6 +42,10 @@ bool standard_output_is_terminal()
     return is_console(::GetStdHandle(STD_OUTPUT_HANDLE));
 }
 
+// Windows has no file size limit that signals: a full disk fails the write,
+// which is told.
+void report_writes_past_the_size_limit() {}
+
 void end_program(int status)
 {
     ::ExitProcess(static_cast<UINT>(status));

@@ -1,5 +1,6 @@
 // The program under input that is cut short, slow, unreadable, huge or not
 // text at all.
+#include <csignal>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "support/programs.h"
 #include "support/prompts.h"
 #include "support/run.h"
+#include "support/scratch_directory.h"
 #include "support/text.h"
 #include "support/worked_example.h"
 #include "support/written_input.h"
@@ -136,6 +138,71 @@ TEST(faults, a_pipe_left_non_blocking_is_waited_for)
     EXPECT_EQ("", got.err);
     EXPECT_NE(std::string::npos, got.out.find(worked_example::statement));
     EXPECT_NE(std::string::npos, got.out.find(script_tests::salary_2000("Maria")));
+}
+
+// A full table's statements: far more than the smallest file size limit.
+std::string full_table()
+{
+    std::string script;
+    for (int k = 1; k <= 100; k++)
+        script += std::to_string(k) + "\nAna\n2000 0 0 0 0 0\n";
+    return script + "-1\n";
+}
+
+// Output past the file size limit (ulimit -f) is output lost: told, with
+// the status for output that cannot be written, and not ended by SIGXFSZ.
+TEST(faults, a_file_past_its_size_limit_is_told_with_status_2)
+{
+    testing_support::scratch_directory folder("size_limit");
+    outcome limited = run({"sh", "-c", "ulimit -f 1; exec \"$0\" > \"$1\"", payroll_program(), folder / "out"},
+                          full_table());
+    EXPECT_EQ(0, limited.signal) << "ended by a signal";
+    EXPECT_EQ(2, limited.status);
+    EXPECT_EQ("payroll: nao foi possivel escrever a saida: File too large\n", limited.err);
+}
+
+// The programs a test runs start with `disposition` for SIGPIPE, whatever
+// the test was started with (a package build ignores it).
+class pipe_signal_for_children {
+public:
+    explicit pipe_signal_for_children(void (*disposition)(int)) : found_(::signal(SIGPIPE, disposition)) {}
+    ~pipe_signal_for_children() { ::signal(SIGPIPE, found_); }
+    pipe_signal_for_children(const pipe_signal_for_children&) = delete;
+    pipe_signal_for_children& operator=(const pipe_signal_for_children&) = delete;
+
+private:
+    void (*found_)(int);
+};
+
+// Standard output a pipe whose reader has gone before the first write: a
+// FIFO opened for reading and writing, then for writing, and the reader
+// closed.
+outcome into_a_pipe_with_no_reader(const std::string& fifo)
+{
+    return run({"sh", "-c", "mkfifo \"$1\" && exec 3<>\"$1\" 4>\"$1\" 3<&- && exec \"$0\" >&4 4>&-",
+                payroll_program(), fifo},
+               joao_script);
+}
+
+// Output into a pipe whose reader has gone ends the program by SIGPIPE, as
+// it ends the usual filters, with nothing said; where SIGPIPE is ignored,
+// the write fails instead, and that is told as any write that fails.
+TEST(faults, a_pipe_whose_reader_has_gone_ends_the_program_by_sigpipe_unless_ignored)
+{
+    testing_support::scratch_directory folder("no_reader");
+    {
+        pipe_signal_for_children as_usual(SIG_DFL);
+        outcome got = into_a_pipe_with_no_reader(folder / "default");
+        EXPECT_EQ(SIGPIPE, got.signal);
+        EXPECT_EQ("", got.err);
+    }
+    {
+        pipe_signal_for_children ignored(SIG_IGN);
+        outcome got = into_a_pipe_with_no_reader(folder / "ignored");
+        EXPECT_EQ(0, got.signal);
+        EXPECT_EQ(2, got.status);
+        EXPECT_EQ("payroll: nao foi possivel escrever a saida: Broken pipe\n", got.err);
+    }
 }
 
 }  // namespace

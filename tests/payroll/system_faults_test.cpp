@@ -1,6 +1,7 @@
 // Each call the program makes after start-up to read, write, wait (poll,
 // ppoll), open the terminal, set its mode and ask for its foreground job
-// (the ioctls of tcsetattr and tcgetpgrp) fails in turn, under strace's
+// (the ioctls of tcsetattr and tcgetpgrp), and to set the key wait's
+// signal handlers and their stack, fails in turn, under strace's
 // fault injection (Debian: strace), with each error that call can really
 // return, once per occurrence up to a bound; and every allocation it makes
 // after start-up fails in turn, as when memory runs out (the allocator's
@@ -66,7 +67,12 @@ const failing_call ppoll_call{"ppoll", "", {"EINTR", "ENOMEM"}};
 const failing_call set_mode_call{"ioctl", "TCSETS", {"EINTR", "EIO"}};
 const failing_call foreground_call{"ioctl", "TIOCGPGRP", {"EIO"}, true};
 const failing_call open_call{"openat", "", {"EINTR", "EIO", "ENXIO", "EMFILE"}};
-const failing_call every_call[] = {read_call, write_call, poll_call, ppoll_call, set_mode_call, foreground_call, open_call};
+// Setting a signal's disposition, and the stack its handler runs on: the
+// wait goes on without the handler, or without that stack.
+const failing_call sigaction_call{"rt_sigaction", "", {"EINVAL"}};
+const failing_call stack_call{"sigaltstack", "", {"ENOMEM", "EPERM"}};
+const failing_call every_call[] = {read_call,       write_call, poll_call,      ppoll_call, set_mode_call,
+                                   foreground_call, open_call,  sigaction_call, stack_call};
 
 std::string name_of(const failing_call& c)
 {
@@ -132,17 +138,18 @@ void PrintTo(const session_case& c, std::ostream* os)
 // one (amd64's system calls; others have ppoll alone).
 const session_case sessions[] = {
     {"scripted", session::scripted, {read_call, write_call, open_call}},
-    {"typed", session::typed, {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call}},
+    {"typed", session::typed,
+     {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call, stack_call}},
     {"typed_nonblocking", session::typed_nonblocking,
      {read_call, write_call,
 #ifdef SYS_poll
       poll_call,
 #endif
-      ppoll_call, set_mode_call, foreground_call, open_call}},
+      ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call, stack_call}},
     {"typed_stopped", session::typed_stopped,
-     {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call}},
+     {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call, stack_call}},
     {"typed_ahead", session::typed_ahead,
-     {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call}},
+     {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call, stack_call}},
 };
 
 // How a run ended.
