@@ -21,7 +21,7 @@ line_source input{standard_input, cout};
 
 bool line_source::fill()
 {
-    if (ended_ || end_key_)
+    if (!reads_on(state_))
         return false;
     // Whatever the dialogue has written is out before the program may wait
     // for the operator's answer to it.
@@ -42,16 +42,12 @@ bool line_source::fill()
         // Not the end of the input: what the operator or the script meant
         // to give is lost, and a script's caller must be able to tell.
         tell_failure("ler a entrada", std::strerror(errno), "; a entrada termina aqui.");
-        end();
-        failed_ = true;
-        return false;
-    }
-    if (got == 0 && interactive()) {
-        end_key_ = true;
+        drop_what_is_held();
+        state_ = after(state_, input_event::read_failed);
         return false;
     }
     if (got == 0) {
-        ended_ = true;
+        state_ = after(state_, interactive() ? input_event::end_key : input_event::ended);
         return false;
     }
     next_ = 0;
@@ -143,7 +139,7 @@ bool line_source::set_aside_rest_of_line()
 
 void line_source::begin_answer()
 {
-    end_key_ = false;
+    state_ = after(state_, input_event::next_answer);
 }
 
 void line_source::discard()
@@ -157,20 +153,25 @@ void line_source::discard()
         ahead_->discard();
     at_line_start_ = true;
     discard_terminal_input(fd_);
-    discarding_ = true;
+    state_ = after(state_, input_event::discarded);
 }
 
 void line_source::finish_discard()
 {
-    if (!discarding_)
+    if (state_ != input_state::discarding)
         return;
-    discarding_ = false;
+    state_ = after(state_, input_event::quiet);
     discard_terminal_input_until_quiet(fd_, quiet_after_discard_ms);
 }
 
 void line_source::end()
 {
-    ended_ = true;
+    drop_what_is_held();
+    state_ = after(state_, input_event::ended);
+}
+
+void line_source::drop_what_is_held()
+{
     next_ = size_ = 0;
     set_aside_.clear();
     set_aside_next_ = 0;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "terminal/input/input_state.h"
+
 namespace terminal {
 
 class output;
@@ -72,7 +74,7 @@ public:
     bool interactive();
     void end();
     // The input ended because it could not be read.
-    bool failed() const { return failed_; }
+    bool failed() const { return state_ == input_state::failed; }
 
     // More than the words after a number on one line that any script
     // gives the later prompts.
@@ -81,6 +83,7 @@ public:
 private:
     bool fill();
     long read_first();
+    void drop_what_is_held();
 
     int fd_;
     output* tied_ = nullptr;
@@ -92,10 +95,7 @@ private:
     const unsigned char* data_ = nullptr;
     std::size_t next_ = 0;
     std::size_t size_ = 0;
-    bool ended_ = false;        // for good
-    bool failed_ = false;       // ended by a read error
-    bool end_key_ = false;      // the end-of-input key, until the next answer
-    bool discarding_ = false;   // until the terminal is quiet
+    input_state state_ = input_state::reading;
     bool at_input_start_ = true;  // nothing has been read yet
     bool at_line_start_ = true;
     long line_ = 1;

@@ -1,6 +1,7 @@
 #include "terminal/input/line_source.h"
 
 #include <cerrno>
+#include <io.h>
 #include <windows.h>
 
 #include "terminal/output/console_windows.h"
@@ -9,9 +10,13 @@ namespace terminal {
 
 namespace {
 
-HANDLE handle_of(int)
+// The descriptor's handle: standard input's as the process was given it,
+// any other as the C runtime opened it.
+HANDLE handle_of(int fd)
 {
-    return ::GetStdHandle(STD_INPUT_HANDLE);
+    if (fd == standard_input)
+        return ::GetStdHandle(STD_INPUT_HANDLE);
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
 
 }  // namespace

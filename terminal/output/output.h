@@ -4,6 +4,13 @@
 
 namespace terminal {
 
+// Text that came in from outside, such as a name: written as it is into a
+// file or a pipe, and in its shown form (see shown_text.h) at a terminal,
+// so that nothing read from a script acts on the terminal.
+struct from_input {
+    const char* text;
+};
+
 // Standard output in the plain stream format: text byte for byte, integers in
 // decimal, doubles in the general form with six significant digits.
 //
@@ -12,13 +19,6 @@ namespace terminal {
 // written before every read and at exit. A write that fails (a full disk, an
 // I/O error) ends the program with status 2 after a message on standard
 // error: carrying on would report success for output that is lost.
-// Text that came in from outside, such as a name: written as it is into a
-// file or a pipe, and in its shown form (see shown_text.h) at a terminal,
-// so that nothing read from a script acts on the terminal.
-struct from_input {
-    const char* text;
-};
-
 class output {
 public:
     output& operator<<(const char* text);

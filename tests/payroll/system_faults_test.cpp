@@ -33,7 +33,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/emulator_terminal.h"
+#include "support/files.h"
 #include "support/pay_statement.h"
 #include "support/polling.h"
 #include "support/processes.h"

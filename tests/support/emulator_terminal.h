@@ -4,6 +4,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "support/files.h"
+
 namespace testing_support {
 
 // What the display sessions (x_session, wayland_session) run in a terminal
@@ -32,10 +34,5 @@ bool wait_for_key_wait(const std::string& terminal, int timeout_ms);
 // else runs in that group (a session bus, a window manager), and reaps it:
 // SIGTERM first, SIGKILL to what has not ended 5 s later.
 void end_process_group(pid_t leader);
-
-// Reads a whole file; empty when it does not exist (yet).
-std::string file_text(const std::string& path);
-// Waits until the file holds `text`; false when it does not within the time.
-bool wait_for_file_text(const std::string& path, const std::string& text, int timeout_ms = 10000);
 
 }  // namespace testing_support

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/emulator_terminal.h"
+#include "support/files.h"
 #include "support/polling.h"
 #include "support/programs.h"
 #include "support/prompts.h"

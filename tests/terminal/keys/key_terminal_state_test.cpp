@@ -4,6 +4,7 @@
 // (given back, lost, or not given back) nothing moves it again.
 #include "terminal/keys/key_terminal_state.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,39 @@ TEST(key_terminal_state, a_way_back_that_failed_once_has_failed_for_good)
         EXPECT_FALSE(held_by_the_wait(failed));
         for (event later : every_event)
             EXPECT_EQ(state::give_back_failed, after(failed, later)) << static_cast<int>(later);
+    }
+}
+
+// The wait is over once the terminal is given back, whether or not that
+// worked, or lost to another job: nothing touches it after that.
+bool over(state s)
+{
+    return s == state::given_back || s == state::give_back_failed || s == state::lost_to_a_stop;
+}
+
+// Over all states and events: every wait that holds the terminal can come
+// to its end, no event takes an ended wait anywhere, and a way back that
+// failed is never undone.
+TEST(key_terminal_state, holds_whatever_events_come)
+{
+    for (state from : every_state) {
+        if (held_by_the_wait(from)) {
+            std::vector<state> reached = {from};
+            for (std::size_t at = 0; at < reached.size(); at++)
+                for (event on : every_event)
+                    if (std::find(reached.begin(), reached.end(), after(reached[at], on)) == reached.end())
+                        reached.push_back(after(reached[at], on));
+            EXPECT_TRUE(std::any_of(reached.begin(), reached.end(), over)) << "no end from " << static_cast<int>(from);
+        }
+        for (event on : every_event) {
+            if (over(from)) {
+                EXPECT_EQ(from, after(from, on)) << static_cast<int>(from) << " left on " << static_cast<int>(on);
+            }
+            if (after(from, on) == state::give_back_failed) {
+                for (event later : every_event)
+                    EXPECT_EQ(state::give_back_failed, after(state::give_back_failed, later));
+            }
+        }
     }
 }
 
