@@ -1,7 +1,7 @@
 #include "terminal/ready_posix.h"
 
 #include <cerrno>
-#include <poll.h>
+#include <sys/select.h>
 
 namespace terminal {
 
@@ -10,11 +10,19 @@ bool would_block(int error)
     return error == EAGAIN || error == EWOULDBLOCK;
 }
 
-bool wait_until_ready(int fd, short events)
+// With select, which waits on a terminal on every system (macOS's poll does
+// not); the descriptors it waits on, the standard ones, are far below
+// FD_SETSIZE.
+bool wait_until_ready(int fd, ready_to what)
 {
-    pollfd ready{fd, events, 0};
+    if (fd >= FD_SETSIZE)
+        return false;
     for (;;) {
-        int got = ::poll(&ready, 1, -1);
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(fd, &ready);
+        int got = what == ready_to::read ? ::pselect(fd + 1, &ready, nullptr, nullptr, nullptr, nullptr)
+                                         : ::pselect(fd + 1, nullptr, &ready, nullptr, nullptr, nullptr);
         if (got > 0 || (got < 0 && errno != EINTR))
             return got > 0;
     }

@@ -10,8 +10,9 @@ namespace terminal {
 // waits for the descriptor and tries again, as a blocking call would have.
 bool would_block(int error);
 
-// Waits as long as it takes for `fd` to be ready for `events` (POLLIN,
-// POLLOUT), through interruptions; false when it cannot be waited on.
-bool wait_until_ready(int fd, short events);
+// Waits as long as it takes for `fd` to be ready to be read, or written,
+// through interruptions; false when it cannot be waited on.
+enum class ready_to { read, write };
+bool wait_until_ready(int fd, ready_to what);
 
 }  // namespace terminal

@@ -15,11 +15,16 @@ packages=$(sed 's/#.*//' "$list")
 native=$(dpkg --print-architecture)
 installed=$(dpkg-query -W -f='${Package}:${Architecture} ${Status}\n' $packages 2>/dev/null |
     sed -n 's/ install ok installed$//p')
+# What installed packages provide counts as installed too (a nodejs that
+# carries npm provides npm).
+provided=$(dpkg-query -W -f='${Status}|${Provides}\n' 2>/dev/null | sed -n 's/^install ok installed|//p' |
+    tr ',' '\n' | sed 's/(.*)//; s/ //g' | grep . || true)
 missing=
 for package in $packages; do
     case $package in
         *:*) echo "$installed" | grep -qxF "$package" ;;
-        *) echo "$installed" | grep -qxF -e "$package:$native" -e "$package:all" ;;
+        *) echo "$installed" | grep -qxF -e "$package:$native" -e "$package:all" ||
+            echo "$provided" | grep -qxF "$package" ;;
     esac || missing="$missing $package"
 done
 [ -n "$missing" ] || exit 0

@@ -1,7 +1,6 @@
 #include "terminal/input/line_source.h"
 
 #include <cerrno>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,7 +17,7 @@ long read_input(int fd, unsigned char* bytes, std::size_t size)
         ssize_t got = ::read(fd, bytes, size);
         if (got >= 0)
             return static_cast<long>(got);
-        if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLIN)))
+        if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, ready_to::read)))
             continue;
         return -1;
     }

@@ -75,6 +75,15 @@ line_discipline discipline_of(const termios& mode)
 #ifdef VEOL2
     d.end_of_line_2 = character(VEOL2);
 #endif
+#ifdef VERASE2
+    d.erase_2 = character(VERASE2);
+#endif
+#ifdef VSTATUS
+    d.status = character(VSTATUS);
+#endif
+#ifdef VDSUSP
+    d.delayed_suspend = character(VDSUSP);
+#endif
     return d;
 }
 

@@ -9,7 +9,6 @@
 #include <iterator>
 #include <optional>
 #include <sys/ioctl.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +20,13 @@
 #include "terminal/keys/wait_loop.h"
 #include "terminal/keys/wait_signals_posix.h"
 #include "terminal/output/output.h"
+
+// Linux alone names the device behind /dev/tty (TIOCGDEV), the one way to
+// know the Linux console; the portable build does without it.
+#if defined(TIOCGDEV) && !defined(PAYROLL_PORTABLE)
+#define PAYROLL_FINDS_THE_CONSOLE
+#include <sys/sysmacros.h>
+#endif
 
 // Only the foreground job may switch the terminal: a program in the
 // background is stopped first, as job control stops a background job that
@@ -131,6 +137,12 @@ int signal_number(typed_lines::signal s)
     case typed_lines::signal::interrupt: return SIGINT;
     case typed_lines::signal::quit: return SIGQUIT;
     case typed_lines::signal::suspend: return SIGTSTP;
+    case typed_lines::signal::status:
+#if defined(SIGINFO)
+        return SIGINFO;
+#else
+        return 0;  // no status character where there is no SIGINFO: nothing is sent
+#endif
     }
     return SIGTSTP;
 }
@@ -244,7 +256,7 @@ struct key_terminal::device final : terminal_port {
         }
         kept.spare.bytes().expect_line_mode(line_mode_bytes);
         setup = {found.c_cc[VERASE]};
-#ifdef TIOCGDEV
+#if defined(PAYROLL_FINDS_THE_CONSOLE)
         // /dev/tty names no device of its own; the terminal behind it does
         // (Linux only, which alone has the virtual consoles).
         unsigned int device_number = 0;

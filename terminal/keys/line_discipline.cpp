@@ -69,7 +69,7 @@ void line_editor::add(unsigned char byte)
         echo_byte(got_.echo, byte);
 }
 
-void line_editor::erase_character()
+void line_editor::erase_character(unsigned char shown)
 {
     if (line_.empty())
         return;
@@ -81,7 +81,7 @@ void line_editor::erase_character()
     if (!mode_.echo)
         return;
     if (!mode_.echo_erase) {
-        append_shown(got_.echo, mode_.erase);
+        append_shown(got_.echo, shown);
         return;
     }
     for (int columns = shown_as_caret(erased) ? 2 : 1; columns > 0; columns--)
@@ -101,7 +101,7 @@ void line_editor::erase_word()
             in_the_word = true;
         else if (in_the_word)
             return;
-        erase_character();
+        erase_character(mode_.erase);
     }
 }
 
@@ -129,6 +129,22 @@ void line_editor::type(std::span<const unsigned char> bytes)
                                                              : typed_lines::signal::suspend);
             continue;
         }
+        // The status character sends SIGINFO and is neither shown nor read;
+        // the status line the kernel prints for it is the kernel's own, and
+        // not imitated.
+        if (mode_.signals && mode_.extensions && is(byte, mode_.status)) {
+            got_.signals.push_back(typed_lines::signal::status);
+            continue;
+        }
+        // The delayed suspend is shown as typed and stops the program when a
+        // read reaches it, which is when a reader takes these keys: nothing
+        // before it is thrown away, and it is not read itself.
+        if (mode_.signals && mode_.extensions && is(byte, mode_.delayed_suspend)) {
+            if (mode_.echo)
+                append_shown(got_.echo, byte);
+            got_.signals.push_back(typed_lines::signal::suspend);
+            continue;
+        }
         if (byte == '\r' && mode_.ignore_cr)
             continue;
         if (byte == '\r' && mode_.cr_to_nl)
@@ -140,8 +156,8 @@ void line_editor::type(std::span<const unsigned char> bytes)
             continue;
         }
 
-        if (is(byte, mode_.erase)) {
-            erase_character();
+        if (is(byte, mode_.erase) || is(byte, mode_.erase_2)) {
+            erase_character(byte);
         } else if (is(byte, mode_.kill)) {
             kill_line();
         } else if (mode_.extensions && is(byte, mode_.word_erase)) {
@@ -171,7 +187,7 @@ void line_editor::kill_line()
 {
     if (mode_.echo && mode_.echo_erase && mode_.echo_kill && mode_.echo_kill_erase) {
         while (!line_.empty())
-            erase_character();
+            erase_character(mode_.erase);
         return;
     }
     line_.clear();

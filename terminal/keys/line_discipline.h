@@ -29,6 +29,10 @@ struct line_discipline {
     bool utf8 = false;            // an erase takes back a whole UTF-8 character
     unsigned char erase = 0, word_erase = 0, kill = 0, end_of_file = 0, end_of_line = 0, end_of_line_2 = 0,
                   literal_next = 0, reprint = 0, interrupt = 0, quit = 0, suspend = 0, start = 0, stop = 0;
+    // Those of the BSDs and macOS: a second erase (FreeBSD), the status
+    // character, which sends SIGINFO, and the delayed suspend, which stops
+    // the program when its read reaches it rather than when it is typed.
+    unsigned char erase_2 = 0, status = 0, delayed_suspend = 0;
 };
 
 // What the line mode made of keys typed at a prompt.
@@ -39,9 +43,9 @@ struct typed_lines {
     // What the terminal shows of them, control characters always as ^X so
     // that keys never act on it.
     std::string echo;
-    // The signals the interrupt, quit and suspend characters among them
-    // send, in order.
-    enum class signal { interrupt, quit, suspend };
+    // The signals the interrupt, quit, suspend, status and delayed suspend
+    // characters among them send, in order.
+    enum class signal { interrupt, quit, suspend, status };
     std::vector<signal> signals;
 };
 
@@ -75,7 +79,7 @@ public:
 private:
     void add(unsigned char byte);
     void end_read();
-    void erase_character();
+    void erase_character(unsigned char shown);
     void erase_word();
     void kill_line();
     bool is(unsigned char byte, unsigned char editing_character) const;

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <poll.h>
 #include <unistd.h>
 
 #include "terminal/ready_posix.h"
@@ -17,7 +16,7 @@ bool write_fully(int fd, const char* bytes, std::size_t size)
             continue;
         // A terminal read slowly (a slow link, output paused with Ctrl+S)
         // takes the rest once it has room.
-        if (written < 0 && would_block(errno) && wait_until_ready(fd, POLLOUT))
+        if (written < 0 && would_block(errno) && wait_until_ready(fd, ready_to::write))
             continue;
         if (written <= 0)
             return false;

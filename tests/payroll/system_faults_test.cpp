@@ -1,5 +1,5 @@
-// Each call the program makes after start-up to read, write, wait (poll,
-// ppoll), open the terminal, set its mode and ask for its foreground job
+// Each call the program makes after start-up to read, write, wait (ppoll,
+// pselect), open the terminal, set its mode and ask for its foreground job
 // (the ioctls of tcsetattr and tcgetpgrp), and to set the key wait's
 // signal handlers and their stack, fails in turn, under strace's
 // fault injection (Debian: strace), with each error that call can really
@@ -59,8 +59,9 @@ struct failing_call {
 
 const failing_call read_call{"read", "", {"EINTR", "EAGAIN", "EIO"}};
 const failing_call write_call{"write", "", {"EINTR", "EAGAIN", "EIO", "ENOSPC", "EPIPE"}};
-const failing_call poll_call{"poll", "", {"EINTR", "ENOMEM"}};
 const failing_call ppoll_call{"ppoll", "", {"EINTR", "ENOMEM"}};
+// What select and pselect call, waiting for a descriptor left non-blocking.
+const failing_call pselect_call{"pselect6", "", {"EINTR", "ENOMEM"}};
 // tcsetattr's; and tcgetpgrp's, which fails only at a terminal that hung
 // up, where every later ioctl fails too. The other ioctls only read what
 // the terminal holds.
@@ -71,7 +72,7 @@ const failing_call open_call{"openat", "", {"EINTR", "EIO", "ENXIO", "EMFILE"}};
 // wait goes on without the handler, or without that stack.
 const failing_call sigaction_call{"rt_sigaction", "", {"EINVAL"}};
 const failing_call stack_call{"sigaltstack", "", {"ENOMEM", "EPERM"}};
-const failing_call every_call[] = {read_call,       write_call, poll_call,      ppoll_call, set_mode_call,
+const failing_call every_call[] = {read_call,       write_call, pselect_call,   ppoll_call, set_mode_call,
                                    foreground_call, open_call,  sigaction_call, stack_call};
 
 std::string name_of(const failing_call& c)
@@ -134,18 +135,14 @@ void PrintTo(const session_case& c, std::ostream* os)
     *os << c.name;
 }
 
-// A terminal left non-blocking is waited for with poll, where there is
-// one (amd64's system calls; others have ppoll alone).
+// A terminal left non-blocking is waited for with pselect.
 const session_case sessions[] = {
     {"scripted", session::scripted, {read_call, write_call, open_call}},
     {"typed", session::typed,
      {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call, stack_call}},
     {"typed_nonblocking", session::typed_nonblocking,
-     {read_call, write_call,
-#ifdef SYS_poll
-      poll_call,
-#endif
-      ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call, stack_call}},
+     {read_call, write_call, pselect_call, ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call,
+      stack_call}},
     {"typed_stopped", session::typed_stopped,
      {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call, stack_call}},
     {"typed_ahead", session::typed_ahead,

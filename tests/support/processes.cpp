@@ -37,6 +37,16 @@ bool read_stat(pid_t pid, char& state, pid_t& parent)
 
 }  // namespace
 
+// `size` bytes of the process's memory at `address`.
+bool read_memory(pid_t pid, unsigned long long address, void* into, std::size_t size)
+{
+    int memory = ::open(proc(pid, "mem").c_str(), O_RDONLY | O_CLOEXEC);
+    bool read = memory >= 0 && ::pread(memory, into, size, static_cast<off_t>(address)) == static_cast<ssize_t>(size);
+    if (memory >= 0)
+        ::close(memory);
+    return read;
+}
+
 std::optional<int> awaited_input(pid_t pid)
 {
     // Asleep in the call, rather than on its way in or out (stopped there
@@ -45,29 +55,41 @@ std::optional<int> awaited_input(pid_t pid)
     pid_t parent = 0;
     if (!read_stat(pid, state, parent) || state != 'S')
         return std::nullopt;
-    // The system call it is in, and its arguments: a read, or a poll(fds,
-    // 1, -1), or ppoll(fds, 1, NULL, ...) where there is no poll system
-    // call, its one pollfd read from the process's memory.
+    // The system call it is in, and its arguments: a read, or a wait on one
+    // descriptor without a timeout (as on a terminal left non-blocking, or
+    // in the key wait): poll(fds, 1, -1), ppoll(fds, 1, NULL, ...) where
+    // there is no poll system call, or pselect6(n, readable, NULL, NULL,
+    // NULL, ...), what select and pselect call; the descriptor read from
+    // the process's memory.
     std::ifstream call(proc(pid, "syscall"));
     long number = -1;
-    unsigned long long first = 0, second = 0, third = 0;
-    call >> number >> std::hex >> first >> second >> third;
+    unsigned long long arguments[6] = {};
+    call >> number >> std::hex;
+    for (unsigned long long& argument : arguments)
+        call >> argument;
     if (!call)
         return std::nullopt;
     if (number == SYS_read)
-        return static_cast<int>(first);
-    bool waits = number == SYS_ppoll && third == 0;
+        return static_cast<int>(arguments[0]);
+    if (number == SYS_pselect6) {
+        if (arguments[1] == 0 || arguments[2] != 0 || arguments[4] != 0 || arguments[0] == 0 || arguments[0] > 64)
+            return std::nullopt;
+        unsigned char readable[8] = {};
+        if (!read_memory(pid, arguments[1], readable, (arguments[0] + 7) / 8))
+            return std::nullopt;
+        for (int fd = 0; fd < static_cast<int>(arguments[0]); fd++)
+            if (readable[fd / 8] & (1u << (fd % 8)))
+                return fd;
+        return std::nullopt;
+    }
+    bool waits = number == SYS_ppoll && arguments[2] == 0;
 #ifdef SYS_poll
-    waits = waits || (number == SYS_poll && static_cast<int>(third) == -1);
+    waits = waits || (number == SYS_poll && static_cast<int>(arguments[2]) == -1);
 #endif
-    if (!waits || second != 1)
+    if (!waits || arguments[1] != 1)
         return std::nullopt;
     pollfd asked{};
-    int memory = ::open(proc(pid, "mem").c_str(), O_RDONLY | O_CLOEXEC);
-    bool read = memory >= 0 && ::pread(memory, &asked, sizeof asked, static_cast<off_t>(first)) == sizeof asked;
-    if (memory >= 0)
-        ::close(memory);
-    if (!read || (asked.events & POLLIN) == 0)
+    if (!read_memory(pid, arguments[0], &asked, sizeof asked) || (asked.events & POLLIN) == 0)
         return std::nullopt;
     return asked.fd;
 }

@@ -7,9 +7,10 @@
 namespace testing_support {
 
 // The descriptor process `pid` is blocked on, asleep waiting for input for
-// as long as it takes: in read, or in poll or ppoll on that one descriptor
-// without a timeout (as on a terminal left non-blocking). None when it is
-// doing anything else, a timed wait included.
+// as long as it takes: in read, or in poll, ppoll or pselect on that one
+// descriptor without a timeout (as on a terminal left non-blocking, or in
+// the key wait). None when it is doing anything else, a timed wait
+// included.
 std::optional<int> awaited_input(pid_t pid);
 
 // How many reads process `pid` has finished.

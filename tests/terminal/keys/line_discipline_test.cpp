@@ -93,6 +93,38 @@ TEST(line_discipline, signal_characters_send_their_signals_and_throw_away_what_c
     EXPECT_EQ(reads{"\x03\n"}, typed("\x03\r", no_signals).reads);
 }
 
+// The BSDs' and macOS's own characters, as their line mode takes them: a
+// second erase (FreeBSD's VERASE2), the status character (Ctrl+T, which
+// sends SIGINFO and is neither shown nor read), and the delayed suspend
+// (Ctrl+Y, shown, and stopping the program when its read reaches it,
+// nothing before it thrown away).
+TEST(line_discipline, takes_the_bsd_characters_as_their_line_mode_does)
+{
+    line_discipline bsd = usual_mode();
+    bsd.erase_2 = 0x08;
+    bsd.status = 0x14;
+    bsd.delayed_suspend = 0x19;
+    typed_lines erased = typed("Anx\x08" "a\r", bsd);
+    EXPECT_EQ(reads{"Ana\n"}, erased.reads);
+    EXPECT_EQ("Anx\b \ba\n", erased.echo);
+
+    typed_lines status = typed("An\x14" "a\r", bsd);
+    EXPECT_EQ(reads{"Ana\n"}, status.reads);
+    EXPECT_EQ("Ana\n", status.echo);
+    EXPECT_EQ(std::vector{typed_lines::signal::status}, status.signals);
+
+    typed_lines suspended = typed("7\rAn\x19" "a\r", bsd);
+    EXPECT_EQ((reads{"7\n", "Ana\n"}), suspended.reads);
+    EXPECT_EQ("7\nAn^Ya\n", suspended.echo);
+    EXPECT_EQ(std::vector{typed_lines::signal::suspend}, suspended.signals);
+
+    // Without the extensions (IEXTEN) or the signals, they are characters.
+    line_discipline plain = bsd;
+    plain.extensions = false;
+    EXPECT_EQ(reads{"a\x14\x19\n"}, typed("a\x14\x19\r", plain).reads);
+    EXPECT_TRUE(typed("a\x14\x19\r", plain).signals.empty());
+}
+
 TEST(line_discipline, follows_the_terminal_mode)
 {
     line_discipline mode = usual_mode();
