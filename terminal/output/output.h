@@ -4,12 +4,7 @@
 
 namespace terminal {
 
-// Text that came in from outside, such as a name: written as it is into a
-// file or a pipe, and in its shown form (see shown_text.h) at a terminal,
-// so that nothing read from a script acts on the terminal.
-struct from_input {
-    const char* text;
-};
+struct from_input;
 
 // Standard output in the plain stream format: text byte for byte, integers in
 // decimal, doubles in the general form with six significant digits.
@@ -35,6 +30,13 @@ private:
     char pending_[8192];
     std::size_t used_ = 0;
     int to_terminal_ = -1;  // unknown until the first write
+};
+
+// Text that came in from outside, such as a name: written as it is into a
+// file or a pipe, and in its shown form (see shown_text.h) at a terminal,
+// so that nothing read from a script acts on the terminal.
+struct from_input {
+    const char* text;
 };
 
 extern output cout;

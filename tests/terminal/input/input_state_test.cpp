@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/transitions.h"
+
 namespace {
 
 using terminal::after;
@@ -16,14 +18,8 @@ const state every_state[] = {state::reading, state::discarding, state::end_key, 
 const event every_event[] = {event::discarded, event::quiet,  event::end_key,
                              event::next_answer, event::ended, event::read_failed};
 
-struct transition {
-    state from;
-    event on;
-    state to;
-};
-
 // Every transition there is; any other event leaves a state as it is.
-const transition transitions[] = {
+const testing_support::transition<state, event> transitions[] = {
     {state::reading, event::discarded, state::discarding},
     {state::reading, event::end_key, state::end_key},
     {state::reading, event::ended, state::ended},
@@ -39,15 +35,8 @@ const transition transitions[] = {
 
 TEST(input_state, each_event_moves_the_state_as_stated_and_no_other_moves_it)
 {
-    for (state from : every_state) {
-        for (event on : every_event) {
-            state expected = from;
-            for (const transition& t : transitions)
-                if (t.from == from && t.on == on)
-                    expected = t.to;
-            EXPECT_EQ(expected, after(from, on)) << "from " << static_cast<int>(from) << " on " << static_cast<int>(on);
-        }
-    }
+    testing_support::expect_the_table<state, event>(every_state, every_event, transitions,
+                                                    [](state s, event e) { return after(s, e); });
 }
 
 // Reading goes on until the input ends: only the end-of-input key holds it,

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/transitions.h"
+
 namespace {
 
 using terminal::after;
@@ -23,14 +25,8 @@ const state every_state[] = {state::no_terminal,    state::found,      state::ke
 const event every_event[] = {event::found,   event::switched_on, event::refused,
                              event::stopped, event::put_back,    event::put_back_failed};
 
-struct transition {
-    state from;
-    event on;
-    state to;
-};
-
 // Every transition there is; any other event leaves a state as it is.
-const transition transitions[] = {
+const testing_support::transition<state, event> transitions[] = {
     {state::no_terminal, event::found, state::found},
     {state::found, event::switched_on, state::key_mode},
     {state::found, event::refused, state::no_terminal},  // a background job that job control cannot stop
@@ -47,16 +43,8 @@ const transition transitions[] = {
 
 TEST(key_terminal_state, each_event_moves_the_state_as_stated_and_no_other_moves_it)
 {
-    for (state from : every_state) {
-        for (event on : every_event) {
-            state expected = from;
-            for (const transition& t : transitions)
-                if (t.from == from && t.on == on)
-                    expected = t.to;
-            EXPECT_EQ(expected, after(from, on))
-                << "from " << static_cast<int>(from) << " on " << static_cast<int>(on);
-        }
-    }
+    testing_support::expect_the_table<state, event>(every_state, every_event, transitions,
+                                                    [](state s, event e) { return after(s, e); });
 }
 
 // What a run of events leads to, from the start.
