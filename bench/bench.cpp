@@ -8,6 +8,9 @@
 //   keys      in a pseudo-terminal, from a key press to the program's
 //             reaction: a continue key (the next prompt) and a lone Escape
 //             (the program's end)
+//   pastes    the keys of a paste of Escapes taken a key at a time, as a
+//             wait takes them: 1 and 4 MiB, so that their times compare as
+//             the sizes do when the cost grows with the size alone
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -25,7 +28,9 @@
 
 #include "support/key_mode.h"
 #include "support/prompts.h"
+#include "terminal/bytes.h"
 #include "terminal/keys/key_wait.h"
+#include "terminal/keys/spare_keys.h"
 #include "terminal/keys/wait_loop.h"
 
 namespace {
@@ -234,6 +239,27 @@ const std::string& code_prompt = testing_support::prompts::code;
 
 }  // namespace
 
+// The milliseconds it takes to take `size` bytes of Escapes a key at a time
+// from the spare keys, received in reads of 4 KiB: the median of 5.
+double escapes_taken_ms(std::size_t size)
+{
+    const std::string chunk(4096, '\x1b');
+    std::vector<double> times;
+    for (int k = 0; k < 5; k++) {
+        terminal::spare_keys spare;
+        auto start = clock_type::now();
+        for (std::size_t received = 0; received < size; received += chunk.size())
+            spare.bytes().receive(terminal::bytes_of(chunk));
+        long keys = 0;
+        while (spare.take_key())
+            keys++;
+        times.push_back(elapsed_ms(start));
+        if (keys == 0)
+            std::abort();
+    }
+    return median(times);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 4) {
@@ -347,6 +373,10 @@ int main(int argc, char** argv)
                 kitty_escape_ms.size());
     std::printf("keycodes start, terminal answering  %.3f ms; silent terminal %.3f ms (answer timeout %d ms)\n",
                 answered_ms, silent_ms, terminal::answer_timeout_ms);
+    double one_mib = escapes_taken_ms(std::size_t{1} << 20), four_mib = escapes_taken_ms(std::size_t{4} << 20);
+    std::printf("a paste of Escapes, a key at a time  %.1f ms for 1 MiB, %.1f ms for 4 MiB: %.1f times (target: "
+                "about 4, the cost in proportion to the size)\n",
+                one_mib, four_mib, four_mib / one_mib);
     ::unlink(session.c_str());
     ::unlink(empty.c_str());
 }
