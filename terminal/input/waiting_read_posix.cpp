@@ -25,7 +25,7 @@ int wait_for_bytes(int fd, int timeout_ms, const sigset_t* mask)
     return ::ppoll(&ready, 1, until, mask);
 #else
     // An fd_set holds descriptors below FD_SETSIZE alone: the standard ones
-    // and the terminal's, which the program opens first, always are.
+    // and the terminal's, the one descriptor the program opens, always are.
     if (fd >= FD_SETSIZE) {
         errno = EINVAL;
         return -1;

@@ -144,7 +144,7 @@ int signal_number(typed_lines::signal s)
         return 0;  // no status character where there is no SIGINFO: nothing is sent
 #endif
     }
-    return SIGTSTP;
+    return 0;
 }
 
 constexpr char the_program_ends[] = "; o programa termina aqui.";
@@ -343,8 +343,9 @@ struct key_terminal::device final : terminal_port {
             given_back_or_not(set_mode(tty, found) ? 0 : errno);
     }
 
-    // The stop's handler put the mode found back, or kept why it could not:
-    // told here, once the program is continued.
+    // A signal's handler (a stop's, or one after which the process went on)
+    // put the mode found back, or kept why it could not: told here, once the
+    // program goes on.
     void take_up_a_stop()
     {
         saved.stopped = 0;
@@ -489,8 +490,10 @@ bool key_terminal::put_back()
     return switch_back(d, d.kept.spare.bytes(), d.setup);
 }
 
+// With every signal blocked, so that none finds the way back half gone.
 void give_back_the_terminal_at_once() noexcept
 {
+    blocked_signals all(every_signal());
     put_back_found_mode();
 }
 

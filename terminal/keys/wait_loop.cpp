@@ -77,9 +77,13 @@ bool switch_back(terminal_port& tty, held_bytes& bytes, const decoder_setup& set
     // Bytes that came in the instant before the switch, after the last look,
     // are neither read nor taken by the line mode as typed: it hands them on
     // first and whole as one read, untranslated, and counts them. Looked for
-    // only after the switch, so that none can slip in between.
+    // only after the switch, so that none can slip in between. (A line that
+    // came whole in that same instant, already shown by the line mode, would
+    // be taken with them and shown again: a window too narrow to close.) A
+    // terminal lost meanwhile, to a stop, is not read.
+    bool held = !tty.lost();
     bool restored = tty.restore();
-    if (tty.pending() > 0)
+    if (held && tty.pending() > 0)
         tty.read(bytes, 0);
     return restored;
 }

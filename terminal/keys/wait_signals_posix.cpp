@@ -91,67 +91,22 @@ constexpr int ending_signals[] = {
 // the kernel's default action, the terminal as it is then.
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
-// The disposition each signal had before the wait, and whether the wait
-// handles it, by the signal's number.
-struct sigaction found_actions[NSIG];
-bool handling[NSIG];
+// The disposition each signal had before the first wait that took it over,
+// and whether the wait handles it now, by the signal's number: room for
+// every number a system gives a signal (FreeBSD's real-time signals run
+// past its NSIG, to 126); a signal beyond it is left alone.
+constexpr int signal_numbers = NSIG > 129 ? NSIG : 129;
+struct sigaction found_actions[signal_numbers];
+bool handling[signal_numbers];
 
-bool is_fault(int signal)
+// Made by the processor for an instruction of the program's, rather than
+// sent by a process (kill, raise) or the kernel: the codes of a fault are
+// small positive numbers, while those of a signal sent are 0 or below
+// (Linux), 0x80 (Linux's kernel) or from 0x10001 on (the BSDs and macOS).
+bool made_by_an_instruction(int signal, const siginfo_t* info)
 {
-    return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE;
-}
-
-// Sent by a process (kill, raise, sigqueue) rather than made by the
-// processor for an instruction of the program's.
-bool sent(const siginfo_t* info)
-{
-    int code = info->si_code;
-#if defined(SI_TKILL)
-    if (code == SI_TKILL)
-        return true;
-#endif
-    return code == SI_USER || code == SI_QUEUE;
-}
-
-// Does what the signal would have done without the wait: the disposition
-// found before it back, and then the signal again, or, for a fault the
-// program's code made, that code run again to fault again. So the process
-// ends as it would have, and a sanitizer's own handler still reports a real
-// fault with what it needs to know.
-void as_without_the_wait(int signal, const siginfo_t* info)
-{
-    // Where the disposition found cannot be put back, the signal could only
-    // come back here: the process ends with the status a shell gives for
-    // death by it.
-    if (::sigaction(signal, &found_actions[signal], nullptr) != 0)
-        ::_exit(128 + signal);
-    if (is_fault(signal) && !sent(info))
-        return;
-    sigset_t one = only(signal);
-    ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
-    ::raise(signal);
-}
-
-void end_by_signal(int signal, siginfo_t* info, void*)
-{
-    int saved_errno = errno;
-    put_back_found_mode();
-    as_without_the_wait(signal, info);
-    errno = saved_errno;
-}
-
-bool install_handler(int signal, void (*handler)(int, siginfo_t*, void*));
-
-void stop_by_signal(int signal, siginfo_t* info, void*)
-{
-    int saved_errno = errno;
-    int error = put_back_found_mode();
-    as_without_the_wait(signal, info);  // stopped here until continued
-    install_handler(signal, stop_by_signal);
-    if (error != 0)
-        saved.stop_error = error;
-    saved.stopped = 1;
-    errno = saved_errno;
+    bool fault = signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE;
+    return fault && info->si_code > 0 && info->si_code < 0x80;
 }
 
 // Every handler runs with every other signal blocked, and on the faults'
@@ -164,6 +119,51 @@ bool install_handler(int signal, void (*handler)(int, siginfo_t*, void*))
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigfillset(&action.sa_mask);
     return ::sigaction(signal, &action, nullptr) == 0;
+}
+
+void take_the_signal(int signal, siginfo_t* info, void*);
+
+// Does what the signal would have done without the wait, the disposition
+// found before it back: the signal again, or, for a fault an instruction
+// made, that instruction run again to fault again. So the process ends as
+// it would have, a sanitizer's own handler still reports a real fault with
+// what it needs to know, a stop stops, and a handler found runs. True when
+// the process goes on here (continued after a stop, or after a handler
+// found that returned), the wait's handler back in place.
+bool as_without_the_wait(int signal, const siginfo_t* info)
+{
+    if (::sigaction(signal, &found_actions[signal], nullptr) != 0) {
+        // Raised again, the signal could only come back here: a stop stops
+        // by SIGSTOP instead, which no handler takes; any other signal ends
+        // the process with the status a shell gives for death by it.
+        if (signal != SIGTSTP)
+            ::_exit(128 + signal);
+        ::raise(SIGSTOP);
+        return true;
+    }
+    if (made_by_an_instruction(signal, info))
+        return false;
+    sigset_t one = only(signal);
+    ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    ::raise(signal);
+    install_handler(signal, take_the_signal);
+    return true;
+}
+
+// Every signal the wait handles puts the terminal back first. When the
+// process goes on after it, the wait switches the key mode on again at its
+// next read, as after a stop, and tells then why the mode could not be put
+// back, if it could not.
+void take_the_signal(int signal, siginfo_t* info, void*)
+{
+    int saved_errno = errno;
+    int error = put_back_found_mode();
+    if (as_without_the_wait(signal, info)) {
+        if (error != 0)
+            saved.stop_error = error;
+        saved.stopped = 1;
+    }
+    errno = saved_errno;
 }
 
 // The stack the handlers run on when the program's own has run out: well
@@ -189,30 +189,41 @@ void use_the_fault_stack()
 // A signal the wait takes over: its disposition found first; one the
 // program was started ignoring (under nohup, or as the background job of a
 // shell without job control, or SIGXFSZ, which the program itself ignores)
-// stays ignored.
-void take_over(int signal, void (*handler)(int, siginfo_t*, void*))
+// stays ignored. The wait's own handler, left in place by a way back that
+// could not put the found one back, is no disposition found: the one found
+// before it stays.
+void take_over(int signal)
 {
-    struct sigaction& found = found_actions[signal];
     handling[signal] = false;
-    if (::sigaction(signal, nullptr, &found) != 0)
+    struct sigaction now {};
+    if (::sigaction(signal, nullptr, &now) != 0)
         return;
+    bool the_waits = (now.sa_flags & SA_SIGINFO) != 0 && now.sa_sigaction == take_the_signal;
+    if (!the_waits)
+        found_actions[signal] = now;
+    const struct sigaction& found = found_actions[signal];
     bool ignored = (found.sa_flags & SA_SIGINFO) == 0 && found.sa_handler == SIG_IGN;
-    handling[signal] = !ignored && install_handler(signal, handler);
+    handling[signal] = !ignored && install_handler(signal, take_the_signal);
 }
 
-// Every signal the wait handles, with its handler.
+// Every signal the wait handles: those that end the process, its faults,
+// the real-time signals and the stop from the keyboard's suspend.
 template <typename each>
 void for_every_handled_signal(each with)
 {
+    auto within = [&](int signal) {
+        if (signal < signal_numbers)
+            with(signal);
+    };
     for (int signal : ending_signals)
-        with(signal, end_by_signal);
+        within(signal);
     for (int signal : fault_signals)
-        with(signal, end_by_signal);
+        within(signal);
 #if defined(SIGRTMIN)
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; signal++)
-        with(signal, end_by_signal);
+        within(signal);
 #endif
-    with(SIGTSTP, stop_by_signal);
+    within(SIGTSTP);
 }
 
 }  // namespace
@@ -220,7 +231,7 @@ void for_every_handled_signal(each with)
 wait_handlers::wait_handlers()
 {
     use_the_fault_stack();
-    for_every_handled_signal([](int signal, auto handler) { take_over(signal, handler); });
+    for_every_handled_signal(take_over);
 }
 
 // A disposition that cannot be put back leaves the wait's handler in place:
@@ -228,7 +239,7 @@ wait_handlers::wait_handlers()
 // would have done.
 wait_handlers::~wait_handlers()
 {
-    for_every_handled_signal([](int signal, auto) {
+    for_every_handled_signal([](int signal) {
         if (handling[signal])
             ::sigaction(signal, &found_actions[signal], nullptr);
         handling[signal] = false;

@@ -43,8 +43,11 @@ struct way_back {
     termios found{};
     char reports_off[128] = "";             // the key reports' switch off
     volatile sig_atomic_t in_key_mode = 0;  // the terminal is in the key mode
-    volatile sig_atomic_t stopped = 0;      // stopped and continued since it was last switched on
-    volatile sig_atomic_t stop_error = 0;   // why the stop could not put the mode back, or 0
+    // The mode put back by a signal after which the process went on (a stop,
+    // continued, or a handler found that returned) since the key mode was
+    // last switched on, and why it could not be put back, or 0.
+    volatile sig_atomic_t stopped = 0;
+    volatile sig_atomic_t stop_error = 0;
 };
 extern way_back saved;
 
@@ -55,10 +58,11 @@ int put_back_found_mode();
 
 // The wait's handlers in place of the program's for as long as it lives,
 // made and ended with the signals blocked: every signal whose default
-// action ends the process, the program's own faults among them, puts the
-// terminal back and then does what it would have done; a stop puts it back
-// and stops, and the wait switches it on again once continued. A signal the
-// program was started ignoring stays ignored.
+// action ends the process, the program's own faults among them, and the
+// stop from the keyboard's suspend put the terminal back and then do what
+// they would have done; where the process goes on after one (a stop,
+// continued), the wait switches the key mode on again. A signal the program
+// was started ignoring stays ignored.
 class wait_handlers {
 public:
     wait_handlers();

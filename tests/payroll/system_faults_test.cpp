@@ -359,6 +359,12 @@ bool is_one_of(const traced_call& made, const failing_call& call, const std::vec
 
 // The occurrences of `call` after start-up to fail, as strace counts its
 // invocations (from 1, start-up included, every request of an ioctl).
+//
+// Where there are more than the bound: the first ones of a call on a
+// descriptor, which come as the bytes come, so that later ones shift from
+// run to run; of any other (setting a signal's handler), which come in the
+// same order in every run, ones spread over the whole run, the first and
+// the last among them, so that every wait and every way back has its turn.
 std::vector<std::size_t> occurrences_to_fail(const std::vector<traced_call>& calls, const failing_call& call)
 {
     const std::size_t from = start_up_end(calls);
@@ -369,10 +375,22 @@ std::vector<std::size_t> occurrences_to_fail(const std::vector<traced_call>& cal
         if (calls[k].name != call.name)
             continue;
         invocation++;
-        if (k >= from && is_one_of(calls[k], call, descriptors) && found.size() < most_occurrences)
+        if (k >= from && is_one_of(calls[k], call, descriptors))
             found.push_back(invocation);
     }
-    return found;
+    if (found.size() <= most_occurrences)
+        return found;
+    bool on_a_descriptor = call.name == std::string("read") || call.name == std::string("write") ||
+                           call.name == std::string("ioctl") || call.name == std::string("ppoll") ||
+                           call.name == std::string("pselect6");
+    if (on_a_descriptor) {
+        found.resize(most_occurrences);
+        return found;
+    }
+    std::vector<std::size_t> spread;
+    for (std::size_t k = 0; k < most_occurrences; k++)
+        spread.push_back(found[k * (found.size() - 1) / (most_occurrences - 1)]);
+    return spread;
 }
 
 // The call strace made fail in a run, as it traced it.

@@ -5,7 +5,9 @@
 // cut at random, each written once the program waits for its first key.
 // Both give the statements the session's employees must give, the same
 // status, and the terminal's mode as found; the keys of a burst that came
-// during a key wait are shown after the prompt that reads them.
+// during a key wait are shown after the prompt that reads them. Each seed is
+// typed at a plain terminal too, whose keys are the same bytes at a wait as
+// at a prompt.
 //
 // The sessions hold codes (octal and hexadecimal among them), names with
 // spaces and accented letters, the six figures several to a line, typos a
@@ -26,6 +28,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -383,13 +386,24 @@ bool wait_for_the_wait(pty_session& tty, const key& first)
         20000, 1);
 }
 
+// The terminal the session is typed at: one that answers as kitty does,
+// and reports every key in its protocol during a key wait, or a plain one,
+// whose keys are the same bytes at a wait as at a prompt.
+struct terminal_kind {
+    const char* name;
+    const testing_support::fake_terminal* answers;
+    bool reports_keys;
+};
+const terminal_kind kitty{"kitty", &testing_support::kitty_0_26_5, true};
+const terminal_kind plain{"plain", &testing_support::plain_terminal, false};
+
 // Types the session's keys in the bursts that begin at `starts` (one a
 // key: typed a key at a time).
-typed_session type(const session& s, const std::vector<std::size_t>& starts)
+typed_session type(const session& s, const std::vector<std::size_t>& starts, const terminal_kind& at)
 {
     testing_support::job_options job;
     job.utf8 = true;
-    pty_session tty(testing_support::payroll_program(), testing_support::kitty_0_26_5, job);
+    pty_session tty(testing_support::payroll_program(), *at.answers, job);
     typed_session got;
     const std::vector<key>& keys = s.keys();
     for (std::size_t b = 0; b < starts.size(); b++) {
@@ -404,7 +418,7 @@ typed_session type(const session& s, const std::vector<std::size_t>& starts)
         shown_after_prompts shown{tty.screen().size(), {}};
         std::string line_shown;
         for (std::size_t k = begin; k < end; k++) {
-            bytes += at_a_key_wait ? keys[k].report : keys[k].plain;
+            bytes += at_a_key_wait && at.reports_keys ? keys[k].report : keys[k].plain;
             // What the readers take from the wait, line by line: shown
             // when taken, after its prompt; the deciding keys not at all.
             if (!at_a_key_wait || k == begin || keys[k].at_a_key_wait)
@@ -442,21 +456,22 @@ std::vector<unsigned> seeds()
     return chosen;
 }
 
-class typed_either_way : public ::testing::TestWithParam<unsigned> {};
+class typed_either_way : public ::testing::TestWithParam<std::tuple<const terminal_kind*, unsigned>> {};
 
 TEST_P(typed_either_way, gives_the_same_session)
 {
-    const unsigned seed = GetParam();
-    SCOPED_TRACE("seed " + std::to_string(seed) + " (PAYROLL_TIMING_SEEDS=" + std::to_string(seed) + " runs it again)");
+    const terminal_kind& at = *std::get<0>(GetParam());
+    const unsigned seed = std::get<1>(GetParam());
+    SCOPED_TRACE(std::string(at.name) + " terminal, seed " + std::to_string(seed) + " (PAYROLL_TIMING_SEEDS=" +
+                 std::to_string(seed) + " runs it again)");
     session s(seed);
     std::vector<std::size_t> one_at_a_time;
     for (std::size_t k = 0; k < s.keys().size(); k++)
         one_at_a_time.push_back(k);
-    typed_session by_keys = type(s, one_at_a_time);
+    typed_session by_keys = type(s, one_at_a_time, at);
     ASSERT_EQ("", by_keys.failure) << testing::PrintToString(by_keys.screen);
-    typed_session in_bursts = type(s, s.bursts());
+    typed_session in_bursts = type(s, s.bursts(), at);
     ASSERT_EQ("", in_bursts.failure) << testing::PrintToString(in_bursts.screen);
-
     EXPECT_EQ(0, by_keys.status);
     EXPECT_EQ(s.statements(), testing_support::statements_in(by_keys.screen)) << testing::PrintToString(by_keys.screen);
     EXPECT_EQ(by_keys.status, in_bursts.status);
@@ -476,6 +491,11 @@ TEST_P(typed_either_way, gives_the_same_session)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(seeds, typed_either_way, ::testing::ValuesIn(seeds()));
+INSTANTIATE_TEST_SUITE_P(seeds, typed_either_way, ::testing::Combine(::testing::Values(&kitty, &plain),
+                                                                       ::testing::ValuesIn(seeds())),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)->name) + "_" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace

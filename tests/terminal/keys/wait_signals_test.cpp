@@ -95,20 +95,40 @@ TEST(wait_signals, one_the_program_ignores_stays_ignored)
     EXPECT_TRUE(testing_support::same_mode(tty.initial_mode(), tty.mode()));
 }
 
-// The handler runs on a stack of its own: the program's, overflowed, has no
-// room left for it.
-TEST(wait_signals, a_stack_that_overflows_in_the_key_mode_gives_the_terminal_back)
+// The program's own faults, made by its instructions, while it holds the
+// terminal in the key mode: the handler gives the terminal back and lets the
+// fault come again, to end the process by it. A stack that overflows leaves
+// the handler no room but a stack of its own.
+TEST(wait_signals, a_fault_of_the_programs_own_in_the_key_mode_gives_the_terminal_back)
 {
     without_core_dumps();
-    pty_session tty(STACK_OVERFLOW_PROGRAM);
-    ASSERT_TRUE(tty.wait_for("in the key mode"));
-    int status = tty.wait_exit(20000);
-    if (sanitized) {
-        EXPECT_TRUE(status == 128 + SIGSEGV || status == 1) << status;
-    } else {
-        EXPECT_EQ(128 + SIGSEGV, status);
+    struct {
+        const char* fault;
+        int signal;
+    } faults[] = {
+        {"overflow", SIGSEGV},
+        {"segv", SIGSEGV},
+        {"bus", SIGBUS},
+        // An illegal instruction, and a division by zero that traps, as the
+        // x86's do.
+#if defined(__x86_64__) || defined(__i386__)
+        {"ill", SIGILL},
+        {"fpe", SIGFPE},
+#endif
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.fault);
+        pty_session tty(std::vector<std::string>{FAULT_IN_KEY_MODE_PROGRAM, f.fault}, testing_support::plain_terminal,
+                        testing_support::job_options{});
+        ASSERT_TRUE(tty.wait_for("in the key mode"));
+        int status = tty.wait_exit(20000);
+        if (sanitized) {
+            EXPECT_TRUE(status == 128 + f.signal || status == 1) << status;
+        } else {
+            EXPECT_EQ(128 + f.signal, status);
+        }
+        EXPECT_TRUE(testing_support::same_mode(tty.initial_mode(), tty.mode()));
     }
-    EXPECT_TRUE(testing_support::same_mode(tty.initial_mode(), tty.mode()));
 }
 
 }  // namespace
