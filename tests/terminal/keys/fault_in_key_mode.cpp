@@ -31,6 +31,18 @@ volatile int* volatile nowhere = nullptr;
 // turns into comparisons).
 volatile int seven = 7, zero = 0;
 
+// Made as the instructions make them, not stopped before by the undefined
+// behaviour sanitizer, which would end the process by itself.
+__attribute__((no_sanitize("undefined"))) int read_through_a_null_pointer()
+{
+    return *nowhere;
+}
+
+__attribute__((no_sanitize("undefined"))) int divide_by_zero()
+{
+    return seven / zero;
+}
+
 // A page mapped from a file that is then cut to nothing.
 int touch_a_page_that_is_gone()
 {
@@ -62,12 +74,12 @@ int main(int argc, char** argv)
     if (std::strcmp(fault, "overflow") == 0)
         return static_cast<int>(deeper(0));
     if (std::strcmp(fault, "segv") == 0)
-        return *nowhere;
+        return read_through_a_null_pointer();
     if (std::strcmp(fault, "bus") == 0)
         return touch_a_page_that_is_gone();
     if (std::strcmp(fault, "ill") == 0)
         __builtin_trap();
     if (std::strcmp(fault, "fpe") == 0)
-        return seven / zero;
+        return divide_by_zero();
     return 2;
 }
