@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "terminal/bytes.h"
-
 #include "terminal/input/typed_ahead.h"
 #include "terminal/output/output.h"
 

@@ -6,7 +6,6 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
-#include <iterator>
 #include <optional>
 #include <sys/ioctl.h>
 #include <termios.h>

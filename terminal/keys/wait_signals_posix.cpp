@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <iterator>
 #include <unistd.h>
 
 #include "terminal/output/output.h"

@@ -354,6 +354,11 @@ TEST(decoder, gives_the_text_that_key_reports_type)
     EXPECT_EQ("\xc3\xa9", text("\x1b[27;1;233~"));              // é in xterm's form
     EXPECT_EQ("A", text("\x1b[97;65u"));                        // Caps Lock
     EXPECT_EQ("", text("\x1b[227;5u\x1b[57441u\x1b[57358u"));  // Ctrl+ã, Shift alone, Caps Lock alone
+    EXPECT_EQ("\xe2\x82\xac\xf0\x9f\x98\x80", text("\x1b[8364u\x1b[128512u"));  // three and four bytes
+    // Codes no character has type nothing; a shifted letter out of range
+    // gives way to the key's own, shifted.
+    EXPECT_EQ("", text("\x1b[55296u\x1b[1114112u\x1b[99999999999u"));
+    EXPECT_EQ("A", text("\x1b[97:99999999;2u"));
 }
 
 TEST(decoder, skips_a_runaway_sequence_in_bounded_steps)
