@@ -1,9 +1,10 @@
 // Both programs under every limit of their address space (ulimit -v)
 // around the least they need: each ends with status 0 and its usual
 // output, with status 5 and the message for memory run out, or with the
-// loader's own failure to map a library, never by a signal; nothing of the
-// programs' own allocates before main, and memory that runs out later
-// needs none to be told.
+// loader's own failure before main (status 127, and nothing written of the
+// program's own), never by a signal; nothing of the programs' own
+// allocates before main, and memory that runs out later needs none to be
+// told.
 #include <optional>
 #include <string>
 
@@ -30,7 +31,8 @@ constexpr bool sanitized = false;
 struct ended {
     int status;  // or 128 + the signal
     std::string err;
-    bool whole;  // its usual output
+    bool whole;    // its usual output
+    bool started;  // something of the program's own was written: main ran
 };
 
 // A shell sets the limit, in KiB, and becomes the program.
@@ -39,12 +41,20 @@ std::vector<std::string> under_a_limit(long kib, const std::string& program)
     return {"sh", "-c", "ulimit -v " + std::to_string(kib) + "; exec \"$0\"", program};
 }
 
+// A message of the program's own: its name, then what it could not do (the
+// loader's messages begin with the program's path too, then its own words).
+bool tells_of_its_own(const std::string& said, const std::string& program)
+{
+    return said.find(program + ": nao ") != std::string::npos;
+}
+
 ended payroll_under(long kib)
 {
     testing_support::outcome got =
         testing_support::run(under_a_limit(kib, testing_support::payroll_program()), testing_support::worked_example::session());
     return {got.signal ? 128 + got.signal : got.status, got.err,
-            testing_support::statements_in(got.out) == testing_support::worked_example::statement};
+            testing_support::statements_in(got.out) == testing_support::worked_example::statement,
+            !got.out.empty() || tells_of_its_own(got.err, "payroll")};
 }
 
 // keycodes at a terminal: Ctrl+C twice once it waits for its first key, in
@@ -64,15 +74,8 @@ ended keycodes_under(long kib)
         tty.type("\x03\x03");
     int status = tty.wait_exit(20000);
     std::string screen = tty.screen();
-    return {status, screen, screen.find("3\r\n3\r\n") != std::string::npos};
-}
-
-// What the dynamic loader says when it cannot map the programs' libraries
-// or its own data, before any code of theirs runs.
-bool is_the_loaders(const std::string& said)
-{
-    return said.find("error while loading shared libraries") != std::string::npos ||
-           said.find("cannot allocate TLS data structures") != std::string::npos;
+    return {status, screen, screen.find("3\r\n3\r\n") != std::string::npos,
+            screen.find("termina.\r\n") != std::string::npos || tells_of_its_own(screen, "keycodes")};
 }
 
 // The least limit, in steps of 4 KiB, under which the run is whole.
@@ -102,8 +105,11 @@ void sweep(ended (*run_under)(long), const char* message)
         } else if (got.status == 5) {
             EXPECT_NE(std::string::npos, got.err.find(message)) << got.err;
         } else {
+            // The dynamic loader's own failure to map a library or its own
+            // data, before any code of the program's runs: it ends with 127,
+            // whatever it says (its wording differs between its versions).
             EXPECT_EQ(127, got.status) << got.err;
-            EXPECT_TRUE(is_the_loaders(got.err)) << got.err;
+            EXPECT_FALSE(got.started) << got.err;
         }
     }
 }
