@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -441,6 +442,12 @@ bool pty_session::in_the_foreground() const
 bool pty_session::wait_reading_input(int timeout_ms)
 {
     return poll_until([&] { return awaited_input(program_) == 0; }, timeout_ms, 2);
+}
+
+bool pty_session::waits_for_a_key() const
+{
+    std::optional<int> awaited = awaited_input(program_);
+    return awaited && *awaited != STDIN_FILENO && is_key_mode(mode());
 }
 
 void pty_session::pause_output()

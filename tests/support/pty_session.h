@@ -131,6 +131,10 @@ public:
     // Waits until the program is blocked reading its standard input: it
     // waits for the operator's answer, and takes whatever is typed next.
     bool wait_reading_input(int timeout_ms = 5000);
+    // The program waits for a key and for nothing else: in the key mode,
+    // blocked reading the terminal it takes the keys from without a
+    // timeout, the terminal's answers to its queries had or given up.
+    bool waits_for_a_key() const;
     // Sends a signal to the program (not to the shell running it).
     void signal(int number);
     // The job's process: the program, or the command that runs it.
