@@ -5,9 +5,11 @@
 //   callgrind instructions per employee (100 employees against none)
 //   memory    peak resident memory of the 100-employee session, and of
 //             sessions with one line of 512 MiB
-//   keys      in a pseudo-terminal, from a key press to the program's
-//             reaction: a continue key (the next prompt) and a lone Escape
-//             (the program's end)
+//   keys      in the tests' pseudo-terminal session, from a key's going
+//             out to the program's reaction: a continue key to the read
+//             that brings the next prompt, a lone Escape and kitty's CSI
+//             27 u Escape to the program's end; and keycodes' start to its
+//             reporting mode, its queries answered and not
 //   pastes    the keys of a paste of Escapes taken a key at a time, as a
 //             wait takes them: 1 and 4 MiB, so that their times compare as
 //             the sizes do when the cost grows with the size alone
@@ -17,17 +19,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
-#include "support/key_mode.h"
+#include "support/polling.h"
 #include "support/prompts.h"
+#include "support/pty_session.h"
 #include "terminal/bytes.h"
 #include "terminal/keys/key_wait.h"
 #include "terminal/keys/spare_keys.h"
@@ -43,9 +43,14 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double ms_between(clock_type::time_point from, clock_type::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
 double elapsed_ms(clock_type::time_point since)
 {
-    return std::chrono::duration<double, std::milli>(clock_type::now() - since).count();
+    return ms_between(since, clock_type::now());
 }
 
 std::string scratch_file(const std::string& text)
@@ -133,108 +138,7 @@ long long instructions(const std::string& program, const std::string& input)
     return count;
 }
 
-// How the terminal the bench plays answers the key wait's queries.
-enum class answering { plain, kitty, silent };
-
-// The program on a pseudo-terminal, with the bench playing the terminal.
-class terminal_session {
-public:
-    explicit terminal_session(const std::string& program, answering answers = answering::plain) : answers_(answers)
-    {
-        pid_ = ::forkpty(&master_, nullptr, nullptr, nullptr);
-        if (pid_ < 0)
-            std::abort();
-        if (pid_ == 0) {
-            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    }
-    ~terminal_session()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        ::close(slave_);
-        ::close(master_);
-    }
-    void type(const char* bytes) { (void)!::write(master_, bytes, std::strlen(bytes)); }
-    // Reads until `text` has been shown, answering the key wait's queries.
-    bool wait_for(const std::string& text)
-    {
-        for (;;) {
-            if (shown_.find(text) != std::string::npos) {
-                shown_.erase(0, shown_.find(text) + text.size());
-                return true;
-            }
-            pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, 5000) <= 0)
-                return false;
-            if (!read_shown())
-                return false;
-        }
-    }
-    // Waits until the program waits for a key, reading what it shows
-    // meanwhile: a millisecond at a time, since a mode change sends no
-    // event; false when it has not after five seconds.
-    bool wait_for_key_wait()
-    {
-        auto until = clock_type::now() + std::chrono::seconds(5);
-        while (clock_type::now() < until) {
-            termios mode{};
-            ::tcgetattr(slave_, &mode);
-            if (testing_support::is_key_mode(mode))
-                return true;
-            pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, 1) > 0)
-                read_shown();
-        }
-        return false;
-    }
-    // Keeps reading, and answering the queries, for `ms` milliseconds.
-    void answer_for(int ms)
-    {
-        auto until = clock_type::now() + std::chrono::milliseconds(ms);
-        for (auto left = ms; left > 0;
-             left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(until - clock_type::now()).count())) {
-            pollfd ready{master_, POLLIN, 0};
-            if (::poll(&ready, 1, left) > 0 && !read_shown())
-                return;
-        }
-    }
-    void wait_exit()
-    {
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    bool read_shown()
-    {
-        char chunk[4096];
-        ssize_t got = ::read(master_, chunk, sizeof chunk);
-        if (got <= 0)
-            return false;
-        shown_.append(chunk, static_cast<std::size_t>(got));
-        std::size_t query = shown_.find("\x1b[?u");
-        if (query != std::string::npos && shown_.find("\x1b[c", query) != std::string::npos) {
-            shown_.erase(query, shown_.find("\x1b[c", query) + 3 - query);
-            if (answers_ == answering::kitty)
-                type("\x1b[?0u\x1b[?62;c");
-            else if (answers_ == answering::plain)
-                type("\x1b[?62;c");
-        }
-        return true;
-    }
-
-    answering answers_;
-    int master_ = -1;
-    int slave_ = -1;
-    pid_t pid_ = -1;
-    std::string shown_;
-};
-
+using testing_support::pty_session;
 const std::string& code_prompt = testing_support::prompts::code;
 
 }  // namespace
@@ -315,56 +219,58 @@ int main(int argc, char** argv)
 
     std::vector<double> continue_ms;
     {
-        terminal_session tty(payroll);
+        pty_session tty(payroll);
         if (!tty.wait_for(code_prompt))
             return 1;
         for (int k = 0; k < 51; k++) {
             tty.type("-1\r");
-            if (!tty.wait_for_key_wait())
+            if (!tty.wait_for_key_mode(true))
                 return 1;
-            auto pressed = clock_type::now();
             tty.type("1");
             if (!tty.wait_for(code_prompt))
                 return 1;
-            continue_ms.push_back(elapsed_ms(pressed));
+            continue_ms.push_back(ms_between(tty.typed_at(), tty.seen_at()));
         }
     }
-    // From the Escape key to the program's end, in a fresh program each time.
-    auto escape_to_end = [&](answering answers, const char* escape) {
+    // From the Escape key to the program's end, in a fresh program each time,
+    // once the wait has had the terminal's answers and waits for the key
+    // alone, so that the time is the Escape's own.
+    auto escape_to_end = [&](const testing_support::fake_terminal& terminal, const char* escape) {
         std::vector<double> times;
         for (int k = 0; k < 21; k++) {
-            terminal_session tty(payroll, answers);
+            pty_session tty(payroll, terminal);
             if (!tty.wait_for(code_prompt))
                 std::abort();
             tty.type("-1\r");
-            if (!tty.wait_for_key_wait())
+            if (!testing_support::poll_until([&] { return tty.waits_for_a_key(); }, 5000))
                 std::abort();
-            tty.answer_for(150);  // past the terminal's answers
-            auto pressed = clock_type::now();
             tty.type(escape);
-            tty.wait_exit();
-            times.push_back(elapsed_ms(pressed));
+            if (tty.wait_exit() != 0)
+                std::abort();
+            times.push_back(ms_between(tty.typed_at(), tty.seen_at()));
         }
         return times;
     };
-    std::vector<double> escape_ms = escape_to_end(answering::plain, "\x1b");
-    std::vector<double> kitty_escape_ms = escape_to_end(answering::kitty, "\x1b[27u");
+    std::vector<double> escape_ms = escape_to_end(testing_support::plain_terminal, "\x1b");
+    std::vector<double> kitty_escape_ms = escape_to_end(testing_support::kitty_0_26_5, "\x1b[27u");
 
     // From keycodes' start to its naming the reporting mode: the queries
-    // answered at once, and not at all.
-    auto query_time = [&](answering answers) {
+    // answered at once, and not at all. Timed once the session is made,
+    // the program's process just made: the cost of the session's own shell
+    // and threads left out.
+    auto query_time = [&](const testing_support::fake_terminal& terminal) {
         std::vector<double> times;
         for (int k = 0; k < 11; k++) {
+            pty_session tty(keycodes, terminal);
             auto start = clock_type::now();
-            terminal_session tty(keycodes, answers);
             if (!tty.wait_for("Modo do teclado:"))
                 std::abort();
-            times.push_back(elapsed_ms(start));
+            times.push_back(ms_between(start, tty.seen_at()));
         }
         return median(times);
     };
-    double answered_ms = query_time(answering::kitty);
-    double silent_ms = query_time(answering::silent);
+    double answered_ms = query_time(testing_support::kitty_0_26_5);
+    double silent_ms = query_time(testing_support::silent_terminal);
     std::printf("continue key            %.3f ms (median of %zu; target: within 1 ms)\n", median(continue_ms),
                 continue_ms.size());
     std::printf("lone Escape             %.3f ms (median of %zu; target: within %d + 5 ms)\n", median(escape_ms),

@@ -5,12 +5,10 @@
 // program's own), never by a signal; nothing of the programs' own
 // allocates before main, and memory that runs out later needs none to be
 // told.
-#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "support/key_mode.h"
 #include "support/pay_statement.h"
 #include "support/polling.h"
 #include "support/processes.h"
@@ -64,9 +62,7 @@ ended keycodes_under(long kib)
     testing_support::pty_session tty(under_a_limit(kib, testing_support::keycodes_program()),
                                      testing_support::plain_terminal, {});
     auto waits_for_a_key = [&] {
-        std::optional<int> awaited = testing_support::awaited_input(tty.job());
-        return tty.screen().find("termina.\r\n") != std::string::npos && awaited && *awaited != 0 &&
-               testing_support::is_key_mode(tty.mode());
+        return tty.screen().find("termina.\r\n") != std::string::npos && tty.waits_for_a_key();
     };
     bool waits = testing_support::poll_until(
         [&] { return waits_for_a_key() || testing_support::has_ended(tty.job()); }, 20000, 1);

@@ -10,12 +10,15 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,9 +32,10 @@ void wake(int) {}
 // process group of its own in the shell's session, the terminal's
 // foreground job unless started in the background, so that job control
 // stops and continues it as at an interactive shell. When the job stops,
-// the shell takes the terminal back. It reports the job's process id, then
-// obeys `commands` (f: fg, b: bg), acknowledging each, and ends with the
-// job's exit status, or 128 + the signal.
+// the shell takes the terminal back. It reports the job's process id,
+// waits for the session's hold on the job, then obeys `commands` (f: fg, b:
+// bg), acknowledging each, and ends with the job's exit status, or 128 +
+// the signal.
 [[noreturn]] void run_as_job(const std::vector<std::string>& command, const job_options& how, int commands,
                              int replies)
 {
@@ -79,8 +83,13 @@ void wake(int) {}
             ::_exit(127);
         ::close(script[1]);
     }
-    if (::write(replies, &job, sizeof job) != sizeof job)
+    // Until the session holds the job, the job is not reaped, so that its
+    // process id cannot name another process meanwhile.
+    char held = 0;
+    if (::write(replies, &job, sizeof job) != sizeof job || ::read(commands, &held, 1) != 1) {
+        ::kill(job, SIGKILL);
         ::_exit(127);
+    }
     // What became of the job: ended, the shell ends too; stopped, it takes
     // the terminal back.
     auto reap = [&] {
@@ -163,6 +172,13 @@ pty_session::pty_session(std::vector<std::string> command, fake_terminal termina
     ::close(go[1]);
     if (::read(replies_, &program_, sizeof program_) != sizeof program_)
         std::abort();
+    job_ended_ = static_cast<int>(::syscall(SYS_pidfd_open, program_, 0));
+    if (job_ended_ < 0) {
+        std::perror("pidfd_open");
+        std::abort();
+    }
+    if (::write(commands_, "h", 1) != 1)
+        std::abort();
 }
 
 pty_session::~pty_session()
@@ -183,6 +199,7 @@ pty_session::~pty_session()
     sender_.join();
     ::close(commands_);
     ::close(replies_);
+    ::close(job_ended_);
     ::close(wake_[0]);
     ::close(wake_[1]);
     ::close(slave_);
@@ -209,6 +226,7 @@ void pty_session::read_all()
         }
         char chunk[4096];
         ssize_t got = ::read(master_, chunk, sizeof chunk);
+        auto read_at = std::chrono::steady_clock::now();
         std::lock_guard<std::mutex> hold(lock_);
         reading_ = false;
         if (got < 0 && (errno == EINTR || errno == EAGAIN))
@@ -216,6 +234,7 @@ void pty_session::read_all()
         if (got <= 0)
             return;
         screen_.append(chunk, static_cast<std::size_t>(got));
+        arrivals_.emplace_back(screen_.size(), read_at);
         answer_queries();
         arrived_.notify_all();
     }
@@ -238,7 +257,7 @@ void pty_session::answer_queries()
         }
         if (!found)
             break;
-        send(found->second);
+        send(found->second, false);
         answers_given_++;
         scanned_ = first + found->first.size();
     }
@@ -246,12 +265,12 @@ void pty_session::answer_queries()
         scanned_ = std::max(scanned_, screen_.size() + 1 - longest);
 }
 
-void pty_session::send(const std::string& bytes, int later_ms)
+void pty_session::send(const std::string& bytes, bool typed, int later_ms)
 {
     auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(later_ms);
     if (terminal_.delay_ms > 0 && answers_given_ >= terminal_.delay_from_answer)
         due += std::chrono::milliseconds(terminal_.delay_ms);
-    to_send_.emplace_back(due, bytes);
+    to_send_.push_back({due, bytes, typed});
     sendable_.notify_all();
 }
 
@@ -266,12 +285,15 @@ void pty_session::send_all()
             sendable_.wait(hold);
             continue;
         }
-        auto due = to_send_.front().first;
-        if (std::chrono::steady_clock::now() < due) {
+        auto due = to_send_.front().due;
+        auto now = std::chrono::steady_clock::now();
+        if (now < due) {
             sendable_.wait_until(hold, due);
             continue;
         }
-        std::string bytes = std::move(to_send_.front().second);
+        if (to_send_.front().typed)
+            typed_at_ = now;
+        std::string bytes = std::move(to_send_.front().bytes);
         to_send_.pop_front();
         hold.unlock();
         for (std::size_t done = 0; done < bytes.size();) {
@@ -299,13 +321,13 @@ void pty_session::send_all()
 void pty_session::type(const std::string& bytes)
 {
     std::lock_guard<std::mutex> hold(lock_);
-    send(bytes);
+    send(bytes, true);
 }
 
 void pty_session::type_after(int ms, const std::string& bytes)
 {
     std::lock_guard<std::mutex> hold(lock_);
-    send(bytes, ms);
+    send(bytes, true, ms);
 }
 
 std::string pty_session::screen() const
@@ -322,7 +344,7 @@ bool pty_session::wait_for(const std::string& text, int timeout_ms)
     arrived_.wait_until(hold, deadline, [&] {
         std::size_t at = screen_.find(text, matched_);
         if (at != std::string::npos) {
-            matched_ = at + text.size();
+            matched(at + text.size());
             found = true;
         }
         return found || screen_.size() > screen_limit;
@@ -341,13 +363,21 @@ bool pty_session::wait_for_line(const std::string& line, int timeout_ms)
              at = screen_.find(whole, at + 1)) {
             std::string before = without_sequences(screen_.substr(0, at));
             if (before.empty() || before.back() == '\n') {
-                matched_ = at + whole.size();
+                matched(at + whole.size());
                 found = true;
             }
         }
         return found || screen_.size() > screen_limit;
     });
     return found;
+}
+
+void pty_session::matched(std::size_t end)
+{
+    matched_ = end;
+    while (arrivals_.size() > 1 && arrivals_.front().first < end)
+        arrivals_.pop_front();
+    seen_at_ = arrivals_.front().second;
 }
 
 bool pty_session::quiet_for(int ms)
@@ -367,9 +397,25 @@ int pty_session::wait_exit(int timeout_ms)
 {
     if (exited_)
         return -1;
+    // The job's end, told by the kernel as it comes, rather than found by
+    // looking now and then; the shell, which has its status, ends right
+    // after it.
+    pollfd ended{job_ended_, POLLIN, 0};
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        int ready = ::poll(&ended, 1, static_cast<int>(std::max<long long>(left.count(), 0)));
+        if (ready > 0)
+            break;
+        if (ready == 0 || errno != EINTR)
+            return -1;
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        seen_at_ = std::chrono::steady_clock::now();
+    }
     int status = 0;
-    if (!poll_until([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, timeout_ms))
-        return -1;
+    ::waitpid(pid_, &status, 0);
     exited_ = true;
     // The last of its output. What the program wrote may still be on its
     // way through the terminal, where FIONREAD does not count it yet; it
@@ -384,8 +430,12 @@ int pty_session::wait_exit(int timeout_ms)
         std::size_t at = std::string::npos;
         arrived_.wait_until(hold, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms),
                             [&] { return (at = screen_.find(mark, from)) != std::string::npos; });
-        if (at != std::string::npos)
+        if (at != std::string::npos) {
             screen_.erase(at, mark.size());
+            for (auto& arrival : arrivals_)
+                if (arrival.first > at)
+                    arrival.first = std::max(at, arrival.first - mark.size());
+        }
     } else {
         poll_until(
             [&] {
@@ -396,6 +446,18 @@ int pty_session::wait_exit(int timeout_ms)
             timeout_ms);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::chrono::steady_clock::time_point pty_session::typed_at() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return typed_at_;
+}
+
+std::chrono::steady_clock::time_point pty_session::seen_at() const
+{
+    std::lock_guard<std::mutex> hold(lock_);
+    return seen_at_;
 }
 
 termios pty_session::mode() const
@@ -441,6 +503,12 @@ bool pty_session::in_the_foreground() const
 bool pty_session::wait_reading_input(int timeout_ms)
 {
     return poll_until([&] { return awaited_input(program_) == 0; }, timeout_ms, 2);
+}
+
+bool pty_session::waits_for_a_key() const
+{
+    std::optional<int> awaited = awaited_input(program_);
+    return awaited && *awaited != STDIN_FILENO && is_key_mode(mode());
 }
 
 void pty_session::pause_output()

@@ -121,6 +121,13 @@ public:
     std::string screen() const;
     // Waits for the program to end: its exit status, or 128 + the signal.
     int wait_exit(int timeout_ms = 5000);
+    // When the bytes typed last went out to the program, and when what the
+    // last wait for text or for the end found came: the read that brought
+    // the text's last byte, the job's end. Between the two, the time a key
+    // takes to bring its answer, without the wakes of the session's own
+    // threads.
+    std::chrono::steady_clock::time_point typed_at() const;
+    std::chrono::steady_clock::time_point seen_at() const;
     // The terminal's mode as the program sees it, now and before it started.
     termios mode() const;
     const termios& initial_mode() const { return initial_mode_; }
@@ -131,6 +138,10 @@ public:
     // Waits until the program is blocked reading its standard input: it
     // waits for the operator's answer, and takes whatever is typed next.
     bool wait_reading_input(int timeout_ms = 5000);
+    // The program waits for a key and for nothing else: in the key mode,
+    // blocked reading the terminal it takes the keys from without a
+    // timeout, the terminal's answers to its queries had or given up.
+    bool waits_for_a_key() const;
     // Sends a signal to the program (not to the shell running it).
     void signal(int number);
     // The job's process: the program, or the command that runs it.
@@ -153,7 +164,8 @@ private:
     void read_all();
     void send_all();
     void answer_queries();             // with lock_ held
-    void send(const std::string& bytes, int later_ms = 0);  // with lock_ held
+    void send(const std::string& bytes, bool typed, int later_ms = 0);  // with lock_ held
+    void matched(std::size_t end);     // with lock_ held
     void tell_the_shell(char command);
 
     int master_ = -1;
@@ -162,6 +174,7 @@ private:
     pid_t program_ = -1;  // the job it runs
     int commands_ = -1;   // to the shell
     int replies_ = -1;    // from it
+    int job_ended_ = -1;  // readable once the job has ended (a pidfd)
     int wake_[2] = {-1, -1};  // ends the reading of the terminal
     termios initial_mode_{};
     fake_terminal terminal_;
@@ -172,8 +185,19 @@ private:
     std::condition_variable arrived_;
     std::string screen_;
     std::size_t matched_ = 0;
+    // The screen's size after each read, and when the read returned: kept
+    // from the read that ended the last match on, for a wait to tell when
+    // its text came.
+    std::deque<std::pair<std::size_t, std::chrono::steady_clock::time_point>> arrivals_;
+    std::chrono::steady_clock::time_point seen_at_{};
     bool stopping_ = false;
-    std::deque<std::pair<std::chrono::steady_clock::time_point, std::string>> to_send_;
+    struct part {
+        std::chrono::steady_clock::time_point due;
+        std::string bytes;
+        bool typed;  // rather than an answer to a query
+    };
+    std::deque<part> to_send_;
+    std::chrono::steady_clock::time_point typed_at_{};
     std::condition_variable sendable_;
     std::thread reader_;
     std::thread sender_;
