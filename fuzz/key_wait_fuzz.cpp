@@ -22,6 +22,7 @@
 #include "terminal/keys/key_query.h"
 #include "terminal/keys/held_bytes.h"
 #include "terminal/keys/line_discipline.h"
+#include "terminal/keys/plain_mode.h"
 #include "terminal/keys/spare_keys.h"
 #include "terminal/keys/wait_loop.h"
 #include "tests/support/scripted_terminal.h"
@@ -65,21 +66,24 @@ private:
     std::size_t most_reads_;
 };
 
-// The length of the answer to one of the wait's queries that `bytes` begin
-// with, as the queries' documentation has the terminal write it, or 0:
-// kitty's flags CSI ? flags u, the device attributes CSI ? ... c and
-// CSI > ... c, modifyOtherKeys CSI > 4 ; level m, a mode CSI ? mode ; state
-// $ y, the version DCS > | text ST; none longer than any terminal's. Stated
-// here, not taken from the program's grammar.
-std::size_t answer_at(std::span<const unsigned char> bytes)
+// The length of the answer that `bytes` begin with, as the terminals'
+// documentation has them write it, or 0: kitty's flags CSI ? flags u, the
+// device attributes CSI ? ... c and CSI > ... c, modifyOtherKeys CSI > 4 ;
+// level m, a mode CSI ? mode ; state $ y, the version DCS > | text ST, and
+// besides those any report with a private marker (CSI, then one of < = > ?
+// among its parameters, intermediates, a final byte) and a cursor position
+// report (CSI row ; column R) on another row than the first; none longer
+// than any terminal's. Stated here, not taken from the program's grammar.
+std::size_t seven_bit_answer_at(std::span<const unsigned char> bytes)
 {
     std::size_t length = 0;
-    if (bytes.size() >= 4 && bytes[0] == 0x1b && bytes[1] == '[' && (bytes[2] == '?' || bytes[2] == '>')) {
+    bool csi = bytes.size() >= 3 && bytes[0] == 0x1b && bytes[1] == '[';
+    if (csi && (bytes[2] == '?' || bytes[2] == '>')) {
         bool query = bytes[2] == '?';
         std::size_t end = 3;
         long first = 0;
         bool in_first = true;
-        std::size_t within = std::min(bytes.size(), terminal::longest_answer + 1);
+        std::size_t within = std::min(bytes.size(), terminal::longest_answer);
         for (; end < within && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'); end++) {
             in_first = in_first && bytes[end] != ';';
             if (in_first && first < 100000)
@@ -88,20 +92,70 @@ std::size_t answer_at(std::span<const unsigned char> bytes)
         unsigned char final = end < within ? bytes[end] : 0;
         if (final == 'c' || (query && final == 'u') || (!query && final == 'm' && first == 4))
             length = end + 1;
-        else if (query && final == '$' && end + 1 < bytes.size() && bytes[end + 1] == 'y')
+        else if (query && final == '$' && end + 1 < within && bytes[end + 1] == 'y')
             length = end + 2;
+    }
+    if (csi && length == 0) {
+        std::size_t end = 2;
+        bool marker = false, colon = false;
+        int semicolons = 0;
+        long row = 0;
+        for (; end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3f; end++) {
+            marker = marker || bytes[end] >= 0x3c;
+            colon = colon || bytes[end] == ':';
+            semicolons += bytes[end] == ';';
+            if (semicolons == 0 && bytes[end] >= '0' && bytes[end] <= '9' && row < 100000)
+                row = row * 10 + (bytes[end] - '0');
+        }
+        if (marker)
+            while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2f)
+                end++;
+        bool final = end < bytes.size() && bytes[end] >= 0x40 && bytes[end] <= 0x7e;
+        if (final && (marker || (bytes[end] == 'R' && !colon && semicolons == 1 && row != 1)))
+            length = end + 1;
     } else if (bytes.size() >= 6 && bytes[0] == 0x1b && bytes[1] == 'P' && bytes[2] == '>' && bytes[3] == '|') {
         std::size_t within = std::min(bytes.size(), terminal::longest_answer);
-        for (std::size_t end = 4; end + 1 < within && length == 0; end++)
-            if (bytes[end] == 0x1b && bytes[end + 1] == '\\')
+        for (std::size_t end = 4; end < within && length == 0; end++) {
+            if (bytes[end] == 0x9c)
+                length = end + 1;
+            else if (end + 1 < within && bytes[end] == 0x1b && bytes[end + 1] == '\\')
                 length = end + 2;
+        }
     }
     return length <= terminal::longest_answer ? length : 0;
 }
 
+// The same, CSI and DCS in their 8-bit forms too (0x9B, 0x90): as the
+// 7-bit form of the same answer, one byte shorter.
+std::size_t answer_at(std::span<const unsigned char> bytes)
+{
+    if (bytes.empty() || (bytes[0] != 0x9b && bytes[0] != 0x90))
+        return seven_bit_answer_at(bytes);
+    std::vector<unsigned char> seven_bit{0x1b, static_cast<unsigned char>(bytes[0] == 0x9b ? '[' : 'P')};
+    seven_bit.insert(seven_bit.end(), bytes.begin() + 1, bytes.end());
+    std::size_t length = seven_bit_answer_at(seven_bit);
+    return length ? length - 1 : 0;
+}
+
+// How many bytes of text begin `bytes` that no answer can begin inside: a
+// UTF-8 character, its first byte and the continuation bytes up to its
+// length, so that the second byte of an accented capital (C3 9B) is never
+// taken for CSI; one byte of anything else.
+std::size_t text_at(std::span<const unsigned char> bytes)
+{
+    unsigned char lead = bytes[0];
+    std::size_t length = lead >= 0xf0 && lead <= 0xf4 ? 4 : lead >= 0xe0 && lead <= 0xef ? 3
+                       : lead >= 0xc2 && lead <= 0xdf ? 2 : 1;
+    std::size_t k = 1;
+    while (k < length && k < bytes.size() && (bytes[k] & 0xc0) == 0x80)
+        k++;
+    return k;
+}
+
 // `handed_on` is `sent` in order, but for the whole answers in it, which
 // are the terminal's and never reach the next prompt. No key sends what an
-// answer begins with, so an answer stands wherever one begins.
+// answer begins with, so an answer stands wherever one begins but inside a
+// character.
 bool is_sent_less_answers(std::span<const unsigned char> sent, const std::string& handed_on)
 {
     std::size_t matched = 0;
@@ -110,10 +164,12 @@ bool is_sent_less_answers(std::span<const unsigned char> sent, const std::string
             at += answer;
             continue;
         }
-        if (matched == handed_on.size() || static_cast<unsigned char>(handed_on[matched]) != sent[at])
-            return false;
-        matched++;
-        at++;
+        for (std::size_t text = text_at(sent.subspan(at)); text > 0; text--) {
+            if (matched == handed_on.size() || static_cast<unsigned char>(handed_on[matched]) != sent[at])
+                return false;
+            matched++;
+            at++;
+        }
     }
     return matched == handed_on.size();
 }
@@ -122,7 +178,7 @@ bool is_sent_less_answers(std::span<const unsigned char> sent, const std::string
 terminal::typed_lines taken_by_the_readers(terminal::spare_keys& spare)
 {
     terminal::typed_lines got;
-    while (std::optional<terminal::spare_keys::typed> typed = spare.take_read()) {
+    while (std::optional<terminal::spare_keys::typed> typed = spare.take_read(terminal::spare_keys::terminal_is::done, 0)) {
         got.echo += typed->echo;
         if (typed->signal)
             got.signals.push_back(*typed->signal);
@@ -133,10 +189,11 @@ terminal::typed_lines taken_by_the_readers(terminal::spare_keys& spare)
 }
 
 // The same keys typed at the prompt of a reader that takes each line as it
-// ends: each key as it was sent, or as the text it types, and each line
-// taken before the next key comes.
-terminal::typed_lines typed_at_the_prompt(terminal::held_bytes bytes, bool reports_on, const terminal::decoder_setup& setup,
-                                          const terminal::line_discipline& mode)
+// ends: each key as it was sent, or as the text it types, the line mode's
+// own as it took them, answers dropped, and each line taken before the
+// next key comes.
+terminal::typed_lines typed_at_the_prompt(const terminal::held_bytes& bytes, bool reports_on,
+                                          const terminal::decoder_setup& setup, const terminal::line_discipline& mode)
 {
     terminal::line_editor editor(mode);
     terminal::typed_lines got;
@@ -145,23 +202,28 @@ terminal::typed_lines typed_at_the_prompt(terminal::held_bytes bytes, bool repor
         got.echo += taken.echo;
         got.signals.insert(got.signals.end(), taken.signals.begin(), taken.signals.end());
     };
-    while (!bytes.empty()) {
-        terminal::held_bytes::run run = bytes.front();
-        for (auto rest = run.bytes; !rest.empty();) {
-            std::size_t length = 1;
-            if (run.line_mode) {
-                editor.taken(rest[0]);
+    auto held = bytes.held();
+    for (std::size_t at = 0; at < held.size();) {
+        terminal::decoded unit = terminal::decode(held.subspan(at), false, setup);
+        auto sent = held.subspan(at, std::max<std::size_t>(unit.length, 1));
+        if (unit.kind != terminal::decoded::answer) {
+            bool typed = true;
+            for (std::size_t k = 0; k < sent.size(); k++)
+                typed = typed && !bytes.run_at(at + k).line_mode;
+            if (typed) {
+                editor.type(reports_on ? terminal::bytes_of(terminal::text_typed_by(unit, sent, setup)) : sent);
             } else {
-                terminal::decoded unit = terminal::decode(rest, false, setup);
-                length = std::max<std::size_t>(unit.length, 1);
-                auto sent = rest.first(length);
-                if (unit.kind != terminal::decoded::answer)
-                    editor.type(reports_on ? terminal::bytes_of(terminal::text_typed_by(unit, sent, setup)) : sent);
+                for (std::size_t k = 0; k < sent.size(); k++) {
+                    terminal::held_bytes::run run = bytes.run_at(at + k);
+                    if (run.line_mode)
+                        editor.taken(sent[k], run.shown);
+                    else
+                        editor.type(sent.subspan(k, 1));
+                }
             }
-            take(editor.take());
-            rest = rest.subspan(length);
         }
-        bytes.drop_front(run.bytes.size());
+        take(editor.take());
+        at += sent.size();
     }
     take(editor.finish());
     return got;
@@ -192,7 +254,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (code.first < 0 && code.first != -1)
         std::abort();
     std::size_t sent_before = tty.sent().size();
-    if (!terminal::switch_back(tty, bytes, setup))
+    terminal::line_discipline mode = transparent ? terminal::line_discipline{} : testing_support::usual_line_mode(true);
+    if (!terminal::switch_back(tty, bytes, setup, mode))
         std::abort();
     if (lost && tty.sent().size() != sent_before)
         std::abort();  // read from a terminal that is another job's
@@ -201,7 +264,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (lost)
         return 0;  // nothing is handed on from a terminal that is another job's
 
-    terminal::line_discipline mode = transparent ? terminal::line_discipline{} : testing_support::usual_line_mode(true);
     terminal::spare_keys spare;
     spare.found({mode, setup, reports_on, true});
     terminal::typed_lines at_the_prompt = typed_at_the_prompt(bytes, reports_on, setup, mode);
@@ -216,13 +278,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string handed_on;
     for (const std::string& read : typed.reads)
         handed_on += read;
-    // The line-mode bytes go on exactly as the line mode took them; of the
-    // rest, every byte is handed on in order or is part of a whole answer.
-    std::span<const unsigned char> sent = terminal::bytes_of(tty.sent());
-    std::size_t line_mode_end = std::max(key_end, std::min(line_mode, sent.size()));
-    std::string line_mode_part(terminal::text_of(sent.subspan(key_end, line_mode_end - key_end)));
-    if (handed_on.compare(0, line_mode_part.size(), line_mode_part) != 0 ||
-        !is_sent_less_answers(sent.subspan(line_mode_end), handed_on.substr(line_mode_part.size())))
+    // Every byte after the key is handed on in order, the line mode's as it
+    // took them, or is part of a whole answer.
+    if (!is_sent_less_answers(terminal::bytes_of(tty.sent()).subspan(key_end), handed_on))
         std::abort();
     return 0;
 }

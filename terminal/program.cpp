@@ -13,7 +13,7 @@ namespace {
 // in: everything here works in buffers of its own.
 [[noreturn]] void memory_ran_out()
 {
-    give_back_the_terminal_at_once();
+    run_the_undo();
     end_program(tell_out_of_memory());
 }
 
@@ -22,6 +22,7 @@ namespace {
 int start_program(int argc, char** argv, const program_text& text)
 {
     std::set_new_handler(memory_ran_out);
+    undo_at_the_end(give_back_the_terminal_at_once);
     report_writes_past_the_size_limit();
     return answer_command_line(argc, argv, text);
 }

@@ -16,16 +16,21 @@ void held_bytes::receive(std::span<const unsigned char> bytes)
     // The line-mode bytes are the first the terminal gives after a switch.
     std::size_t line_mode = std::min(bytes.size(), line_mode_ahead_);
     line_mode_ahead_ -= line_mode;
-    append(true, bytes.first(line_mode));
-    append(false, bytes.subspan(line_mode));
+    append(true, false, bytes.first(line_mode));
+    append(false, false, bytes.subspan(line_mode));
 }
 
-void held_bytes::append(bool line_mode, std::span<const unsigned char> bytes)
+void held_bytes::receive_shown_line(std::span<const unsigned char> bytes)
+{
+    append(true, true, bytes);
+}
+
+void held_bytes::append(bool line_mode, bool shown, std::span<const unsigned char> bytes)
 {
     if (bytes.empty())
         return;
-    if (extents_.size() == first_extent_ || extents_.back().line_mode != line_mode)
-        extents_.push_back({line_mode, 0});
+    if (extents_.size() == first_extent_ || extents_.back().line_mode != line_mode || extents_.back().shown != shown)
+        extents_.push_back({line_mode, shown, 0});
     extents_.back().size += bytes.size();
     bytes_ += text_of(bytes);
 }
@@ -37,10 +42,18 @@ std::span<const unsigned char> held_bytes::held() const
 
 held_bytes::run held_bytes::front() const
 {
-    if (empty())
-        return {false, {}};
-    const extent& first = extents_[first_extent_];
-    return {first.line_mode, held().first(first.size)};
+    return run_at(0);
+}
+
+held_bytes::run held_bytes::run_at(std::size_t offset) const
+{
+    std::size_t start = offset;
+    for (std::size_t k = first_extent_; k < extents_.size(); k++) {
+        if (offset < extents_[k].size)
+            return {extents_[k].line_mode, extents_[k].shown, held().subspan(start, extents_[k].size - offset)};
+        offset -= extents_[k].size;
+    }
+    return {false, false, {}};
 }
 
 void held_bytes::drop_front(std::size_t count)

@@ -1,6 +1,7 @@
 #include "terminal/keys/key_decoder.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "terminal/bytes.h"
@@ -10,6 +11,10 @@ namespace terminal {
 namespace {
 
 using enum key;
+
+// What ends a device control string in its 8-bit form (ST), as ESC \\ does
+// in its 7-bit one.
+constexpr unsigned char eight_bit_string_end = 0x9c;
 
 decoded press(std::size_t length, key which, unsigned modifiers = 0, bool caps_lock = false)
 {
@@ -162,12 +167,11 @@ unsigned xterm_modifiers(int parameter)
 
 // The one parser of parameters, keys' and answers' alike: up to four
 // parameters of up to three colon-separated parts each (kitty's key report
-// is code:shifted:base ; modifiers:event). A marker (? or >) or any other
-// byte among them is noted: no key has one.
+// is code:shifted:base ; modifiers:event). A private marker (< = > ?) is
+// the framing's to note, and counts for nothing here.
 struct parameters {
     int value[4][3] = {};
     int count = 0;
-    bool private_marker = false;
     bool parts = false;  // a colon
     int operator[](int k) const { return value[k][0]; }
 };
@@ -190,8 +194,6 @@ parameters parse_parameters(std::span<const unsigned char> text)
         } else if (byte == ':') {
             p.parts = true;
             part = part < 2 ? part + 1 : part;
-        } else {
-            p.private_marker = true;
         }
     }
     return p;
@@ -255,25 +257,70 @@ decoded key_of_code(std::size_t length, int code, unsigned modifiers, unsigned l
     return skip(length);
 }
 
+// The letters of the alphabets an operator is likeliest to type, in their
+// two cases: every `step`-th from `first` to `last` is a small letter, its
+// capital `to_capital` away. Beyond them a letter keeps its case.
+struct letter_range {
+    char32_t first, last;
+    int step, to_capital;
+};
+
+constexpr letter_range letter_ranges[] = {
+    {0x61, 0x7a, 1, -0x20},   {0xe0, 0xf6, 1, -0x20},   {0xf8, 0xfe, 1, -0x20},   {0xff, 0xff, 1, 0x79},
+    {0x101, 0x137, 2, -1},    {0x13a, 0x148, 2, -1},    {0x14b, 0x177, 2, -1},    {0x17a, 0x17e, 2, -1},
+    {0x3b1, 0x3c1, 1, -0x20}, {0x3c3, 0x3cb, 1, -0x20}, {0x430, 0x44f, 1, -0x20}, {0x450, 0x45f, 1, -0x50},
+};
+
+// The capital of a small letter.
+std::optional<char32_t> capital_of(char32_t c)
+{
+    for (const letter_range& r : letter_ranges)
+        if (c >= r.first && c <= r.last && (c - r.first) % static_cast<char32_t>(r.step) == 0)
+            return static_cast<char32_t>(static_cast<int>(c) + r.to_capital);
+    return std::nullopt;
+}
+
+// A letter's other case: a small letter's capital, a capital's small letter.
+char32_t other_case(char32_t c)
+{
+    if (std::optional<char32_t> capital = capital_of(c))
+        return *capital;
+    for (const letter_range& r : letter_ranges) {
+        auto small = static_cast<char32_t>(static_cast<int>(c) - r.to_capital);
+        if (capital_of(small) == c)
+            return small;
+    }
+    return c;
+}
+
 // The character a key reported by its code types, when it types one: the
 // code itself, which is the character of the layout in use, or with Shift
 // the shifted one the terminal gives beside it (kitty's alternate key),
-// else the capital of a letter of the US layout. Keys without a character
-// (kitty numbers them from 57344 on, in Unicode's private use area), the
-// control characters, and any key with Ctrl or Alt type none here.
+// else the capital of a letter; with Caps Lock as the terminal's plain
+// mode types it. Keys without a character (kitty numbers them from 57344 on, in
+// Unicode's private use area), the control characters, and any key with
+// Ctrl type none here.
 char32_t character_typed(int code, int shifted, unsigned modifiers, bool caps_lock)
 {
     constexpr int first_private = 0xe000, last_private = 0xf8ff, last_character = 0x10ffff;
     bool character = code >= 0x20 && code != 0x7f && code <= last_character && (code < 0xd800 || code > 0xdfff) &&
                      (code < first_private || code > last_private);
-    if (!character || (modifiers & (ctrl | alt)) != 0)
+    if (!character || (modifiers & ctrl) != 0)
         return 0;
+    auto own = static_cast<char32_t>(code);
     bool shifted_key = (modifiers & shift) != 0;
+    char32_t typed = own;
     if (shifted_key && shifted > 0 && shifted <= last_character)
-        return static_cast<char32_t>(shifted);
-    if ((shifted_key || caps_lock) && code >= 'a' && code <= 'z')
-        return static_cast<char32_t>(code - 'a' + 'A');
-    return static_cast<char32_t>(code);
+        typed = static_cast<char32_t>(shifted);
+    else if (shifted_key && capital_of(own))
+        typed = *capital_of(own);
+    // Caps Lock makes a small letter a capital (foot reports the capital
+    // itself), and with Shift a capital small.
+    if (caps_lock && capital_of(typed))
+        typed = *capital_of(typed);
+    else if (caps_lock && shifted_key)
+        typed = other_case(typed);
+    return typed;
 }
 
 // `code` is the key's in the US layout (kitty's base layout key, where it
@@ -327,21 +374,29 @@ decoded decode_csi(std::span<const unsigned char> bytes)
     if (bytes.size() >= 3 && bytes[2] == '[')
         return decode_csi_bracket(bytes);
     std::size_t end = 2;
-    while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3f)
-        end++;
-    if (end < bytes.size() && !suffix_modifiers(bytes[end]))
+    bool private_marker = false;  // a report's: no key has one, nor a key's suffix
+    for (; end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3f; end++)
+        private_marker = private_marker || bytes[end] >= 0x3c;
+    if (end < bytes.size() && (private_marker || !suffix_modifiers(bytes[end])))
         while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2f)
             end++;
     if (end == bytes.size())
         return end >= longest_sequence ? skip(end) : need_more();
     unsigned char final = bytes[end];
-    if (!suffix_modifiers(final) && !is_final_byte(final))
+    if ((private_marker || !suffix_modifiers(final)) && !is_final_byte(final))
         return skip(end);  // not a sequence after all: drop what was read of it
     std::size_t length = end + 1;
+    // A report nobody asked for, within the length of any answer.
+    if (private_marker)
+        return length <= longest_answer ? answer(length, terminal_answer::other_report) : skip(length);
 
     parameters p = parse_parameters(bytes.subspan(2, end - 2));
-    if (p.private_marker)
-        return skip(length);
+    // A cursor position report has the form of F3 with modifiers, which
+    // terminals send as CSI 1 ; modifiers R: one of another row is a report,
+    // never a key. On the first row the two cannot be told apart, and the
+    // key is kept: a report nobody asked for is rarer than the key.
+    if (final == 'R' && p.count == 2 && !p.parts && p[0] != 1)
+        return answer(length, terminal_answer::cursor_position, p[0], p[1]);
     if (final == 'u') {
         // kitty reports the key of the base (US) layout as the third part
         // when it differs from the key's own code.
@@ -446,9 +501,12 @@ std::optional<decoded> decode_dcs_answer(std::span<const unsigned char> bytes, b
     if (bytes[3] != '|')
         return std::nullopt;
     std::size_t within = std::min(bytes.size(), longest_answer);
-    for (std::size_t end = 4; end + 1 < within; end++)
-        if (bytes[end] == escape_byte && bytes[end + 1] == '\\')
+    for (std::size_t end = 4; end < within; end++) {
+        if (bytes[end] == eight_bit_string_end)
+            return answer(end + 1, terminal_answer::version, 0, 0, bytes.subspan(4, end - 4));
+        if (end + 1 < within && bytes[end] == escape_byte && bytes[end + 1] == '\\')
             return answer(end + 2, terminal_answer::version, 0, 0, bytes.subspan(4, end - 4));
+    }
     return answer_cut_short(bytes, more_may_come);
 }
 
@@ -498,6 +556,9 @@ decoded with_alt(decoded unit)
     return unit;
 }
 
+std::optional<decoded> decode_eight_bit(std::span<const unsigned char> bytes, bool more_may_come,
+                                        const decoder_setup& setup);
+
 // Two Escapes. The second is Alt with Escape when nothing follows it, or
 // only an answer, and Alt with the escape sequence it begins (urxvt's Alt
 // with an arrow); in front of anything else the first is the Escape key
@@ -543,34 +604,55 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
             return *sequence;
     }
     // An Escape typed just before an answer is the Escape key, not Alt with
-    // the answer's first byte.
+    // the answer's first byte; so it is before a sequence in an 8-bit form.
     if (begins_answer(bytes.subspan(1)))
         return press(1, escape);
+    if (std::optional<decoded> sequence = decode_eight_bit(bytes.subspan(1), more_may_come, setup))
+        return sequence->kind == decoded::need_more ? need_more(sequence->answer_begun) : press(1, escape);
     if (bytes[1] == escape_byte)
         return decode_two_escapes(bytes, more_may_come, setup);
     return with_alt(decode_unescaped(bytes.subspan(1), more_may_come, setup));
 }
 
-// A character in UTF-8, as the terminal's plain mode sends it.
-std::string utf8_of(char32_t c)
+// The 8-bit introducers and the 7-bit forms they stand for.
+struct eight_bit_introducer {
+    unsigned char byte;
+    unsigned char after_escape;
+};
+
+constexpr eight_bit_introducer eight_bit_introducers[] = {{0x9b, '['}, {0x8f, 'O'}, {0x90, 'P'}};
+
+// A sequence that begins with an 8-bit introducer, read as its 7-bit form
+// is: CSI and SS3 whatever follows, DCS only where an answer begins (no
+// key sends one, but a byte 0x90 alone is a character of another
+// alphabet). None for any other byte. The 8-bit bytes never begin a UTF-8
+// character, and inside one they are taken with it, so that an accented
+// letter is never read as one.
+std::optional<decoded> decode_eight_bit(std::span<const unsigned char> bytes, bool more_may_come,
+                                        const decoder_setup& setup)
 {
-    std::string text;
-    if (c < 0x80) {
-        text += static_cast<char>(c);
-    } else if (c < 0x800) {
-        text += static_cast<char>(0xc0 | (c >> 6));
-        text += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        text += static_cast<char>(0xe0 | (c >> 12));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        text += static_cast<char>(0xf0 | (c >> 18));
-        text += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        text += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (c & 0x3f));
-    }
-    return text;
+    const eight_bit_introducer* introducer =
+        find_entry(eight_bit_introducers, &eight_bit_introducer::byte, bytes[0]);
+    if (!introducer || (introducer->after_escape == 'P' && bytes.size() > 1 && bytes[1] != '>'))
+        return std::nullopt;
+    // Longer than any answer or sequence that is read whole.
+    std::array<unsigned char, longest_answer + 1> seven_bit;
+    std::size_t size = std::min(bytes.size() - 1, seven_bit.size() - 2);
+    seven_bit[0] = escape_byte;
+    seven_bit[1] = introducer->after_escape;
+    std::copy_n(bytes.begin() + 1, size, seven_bit.begin() + 2);
+    std::span<const unsigned char> as_seven_bit(seven_bit.data(), size + 2);
+    decoded got = decode_escape(as_seven_bit, more_may_come, setup);
+    if (got.kind == decoded::need_more)
+        return got;
+    if (got.kind == decoded::press && (got.key.modifiers & alt) != 0 && got.length <= 2)
+        return std::nullopt;  // no sequence after all: the 7-bit form was Alt with a key
+    got.length -= 1;
+    if (!got.reply.text.empty())
+        got.reply.text = bytes.subspan(static_cast<std::size_t>(got.reply.text.data() - seven_bit.data()) - 1,
+                                       got.reply.text.size());
+    got.key_report = false;
+    return got;
 }
 
 }  // namespace
@@ -581,21 +663,9 @@ decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const d
         return need_more();
     if (bytes[0] == escape_byte)
         return decode_escape(bytes, more_may_come, setup);
+    if (std::optional<decoded> sequence = decode_eight_bit(bytes, more_may_come, setup))
+        return *sequence;
     return decode_unescaped(bytes, more_may_come, setup);
-}
-
-std::string text_typed_by(const decoded& unit, std::span<const unsigned char> sent, const decoder_setup& setup)
-{
-    if (!unit.key_report)
-        return std::string(text_of(sent));
-    if (unit.text != 0)
-        return utf8_of(unit.text);
-    if (unit.kind != decoded::press || (unit.key.modifiers & (ctrl | alt)) != 0)
-        return "";
-    if (unit.key.which == key::backspace)
-        return std::string(1, static_cast<char>(setup.erase));
-    key_code code = code_of(unit.key);
-    return code.first > 0 ? std::string(1, static_cast<char>(code.first)) : "";
 }
 
 }  // namespace terminal

@@ -9,8 +9,10 @@
 
 namespace terminal {
 
-// A terminal's answer to one of the queries the key wait sends to learn how
-// the terminal can report keys.
+// A terminal's answer: to one of the queries the key wait sends to learn
+// how the terminal can report keys, or a report that no key sends, which
+// nobody here asked for (asked for by another program, or one the wait
+// gave up on).
 struct terminal_answer {
     enum form {
         kitty_flags,           // CSI ? flags u: the kitty keyboard protocol is spoken
@@ -19,6 +21,8 @@ struct terminal_answer {
         version,               // DCS > | text ST
         modify_other_keys,     // CSI > 4 ; value m
         mode_report,           // CSI ? mode ; state $ y
+        cursor_position,       // CSI row ; column R, on another row than the first
+        other_report,          // any other CSI with a private marker (? > < =)
     } kind;
     int value;  // the flags, the terminal id, the modifyOtherKeys level, the mode
     int state;  // of a mode: 1 set, 2 reset, 0 unknown
@@ -45,7 +49,8 @@ struct decoded {
     // plain mode the terminal would have sent the characters typed instead.
     bool key_report;
     // Of a key report: the character the key types (of any alphabet, in the
-    // layout in use), or 0 for a key that types none, or none on its own.
+    // layout in use, with Shift and Caps Lock), or 0 for a key that types
+    // none, or none without Ctrl.
     char32_t text;
 };
 
@@ -59,7 +64,10 @@ struct decoder_setup {
 };
 
 // The one grammar of what a terminal sends, keys and answers alike: the
-// escape, CSI, SS3 and DCS forms are framed here and nowhere else.
+// escape, CSI, SS3 and DCS forms are framed here and nowhere else, in their
+// 7-bit forms (ESC [, ESC O, ESC P) and, as a terminal that reads a
+// character a byte may send its answers, their 8-bit ones (0x9B, 0x8F,
+// 0x90, ended by 0x9C).
 // `more_may_come` is false once the terminal has been quiet long enough
 // that what has come is all there is (an Escape on its own is the Escape
 // key), or an answer's time is up: then nothing needs more, and the start
@@ -74,13 +82,5 @@ inline constexpr std::size_t longest_answer = 256;
 // is dropped rather than awaited further, and what follows read on its own;
 // one that came whole with its final byte is dropped whole.
 inline constexpr std::size_t longest_sequence = 32;
-
-// What the bytes `sent`, which decode took as `unit`, would have been in the
-// terminal's plain mode: a key report as the character it types, in UTF-8
-// (or Enter, Tab, Escape and the keypad's keys as their codes with no
-// modifier or Shift alone, Backspace as the erase character; with Ctrl or
-// Alt, or without such a code, a report types nothing); any other unit as
-// it is, since the terminal sends it the same in both modes.
-std::string text_typed_by(const decoded& unit, std::span<const unsigned char> sent, const decoder_setup& setup);
 
 }  // namespace terminal

@@ -55,8 +55,9 @@ void record(answers& got, const terminal_answer& a)
 
 // Reads the answers to queries already sent, up to the answer to the
 // primary attributes request (which every terminal gives, and gives last),
-// or until the time to answer is up. The held bytes from `from` on are
-// looked at; `from` ends after what was looked at.
+// or until the time to answer is up: then the answers still to come are
+// awaited among the keys, to be dropped as they come. The held bytes from
+// `from` on are looked at; `from` ends after what was looked at.
 answers read_answers(byte_source& source, held_bytes& bytes, std::size_t& from, const decoder_setup& setup)
 {
     answers got;
@@ -74,8 +75,10 @@ answers read_answers(byte_source& source, held_bytes& bytes, std::size_t& from, 
                 record(got, unit.reply);
             }
         }
-        if (quiet)
+        if (quiet) {
+            bytes.await_late_answers();
             return got;
+        }
         int left = source.milliseconds_until(deadline);
         if (left == 0 || source.read(bytes, left) != byte_source::arrival::bytes)
             quiet = true;

@@ -187,6 +187,10 @@ struct key_terminal::device final : terminal_port {
     // The readers of standard input take the spare keys.
     bool input_is_the_terminal = false;
     decoder_setup setup{};
+    // A wait has read keys since the spare keys last learnt how it read them.
+    bool waited = false;
+    // Left in the key mode by the last settle, for the readers.
+    bool holding = false;
 
     // Every change of state, and the handlers' copy with it.
     void take(terminal_event event)
@@ -365,7 +369,11 @@ struct key_terminal::device final : terminal_port {
     // A stop is taken up here: once continued, the key mode is on again
     // before the next byte is read. An interruption takes nothing from the
     // time to wait.
-    arrival read(held_bytes& into, int timeout_ms) override
+    arrival read(held_bytes& into, int timeout_ms) override { return read_from(tty, into, timeout_ms); }
+
+    // The terminal through `fd`: the device the wait opened, or standard
+    // input, which is the same terminal when a reader goes on typing there.
+    arrival read_from(int fd, held_bytes& into, int timeout_ms)
     {
         auto due = now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {
@@ -383,7 +391,7 @@ struct key_terminal::device final : terminal_port {
             }
             unsigned char chunk[4096];
             int left = timeout_ms < 0 ? -1 : milliseconds_until(due);
-            waiting_read got = read_when_ready(tty, chunk, sizeof chunk, left, &program_mask);
+            waiting_read got = read_when_ready(fd, chunk, sizeof chunk, left, &program_mask);
             switch (got.outcome) {
             case waiting_read::bytes: into.receive(std::span(chunk, got.size)); return arrival::bytes;
             case waiting_read::quiet: return arrival::quiet;
@@ -431,6 +439,32 @@ struct key_terminal::device final : terminal_port {
         return state != terminal_state::give_back_failed;
     }
 
+    // The key reports off, the key mode kept for the readers. One that
+    // cannot be switched off is put back whole, as a way back that fails.
+    bool switch_key_reports_off()
+    {
+        if (reports == key_reports_switch::off)
+            return true;
+        blocked_signals switching(every_signal());
+        errno = 0;
+        if (!write_fully(tty, saved.reports_off, std::strlen(saved.reports_off)))
+            return restore();
+        saved.reports_off[0] = '\0';
+        reports = key_reports_switch::off;
+        return true;
+    }
+
+    // The readers are to go on typing a line the keys began, or answers
+    // the query round gave up on are still to come: the terminal stays in
+    // the key mode for them, when it is standard input.
+    bool holds_for_the_readers() const
+    {
+        if (!input_is_the_terminal || !held_by_the_wait(state))
+            return false;
+        const held_bytes& bytes = kept.spare.bytes();
+        return kept.spare.end_inside_a_line() || (bytes.awaits_late_answers() && now() < kept.late_answers_due);
+    }
+
     // What the readers are to make of the spare keys: the terminal's line
     // mode, and how the keys were sent.
     spare_keys::terminal_found as_found() const
@@ -450,14 +484,17 @@ key_terminal::~key_terminal() = default;
 
 key_terminal::operator bool() const
 {
-    return device_->state == terminal_state::key_mode;
+    return held_by_the_wait(device_->state);
 }
 
 void key_terminal::find_key_reports()
 {
     device& d = *device_;
-    if (d.state == terminal_state::key_mode && !d.kept.reports)
-        d.kept.reports = ask_for_key_reports(d, d.kept.spare.bytes(), d.setup);
+    if (d.state != terminal_state::key_mode || d.kept.reports)
+        return;
+    d.kept.reports = ask_for_key_reports(d, d.kept.spare.bytes(), d.setup);
+    if (d.kept.spare.bytes().awaits_late_answers())
+        d.kept.late_answers_due = d.now() + std::chrono::milliseconds(late_answers_ms);
 }
 
 key_reports key_terminal::reports() const
@@ -477,16 +514,45 @@ key_code key_terminal::next_key()
         d.switch_key_reports_on(*d.kept.reports);
     if (d.state != terminal_state::key_mode)
         return {-1, -1};
+    d.waited = true;
     return wait_for_key(d, d.kept.spare.bytes(), d.setup);
 }
 
-bool key_terminal::put_back()
+bool key_terminal::settle()
 {
     device& d = *device_;
     if (d.state == terminal_state::no_terminal)
         return true;
-    d.kept.spare.found(d.as_found());
-    return switch_back(d, d.kept.spare.bytes(), d.setup);
+    // Learnt while the reports the keys came in are still on.
+    if (d.waited)
+        d.kept.spare.found(d.as_found());
+    d.waited = false;
+    held_bytes& bytes = d.kept.spare.bytes();
+    take_what_keeps_coming(d, bytes, d.setup);
+    d.holding = !d.lost() && d.holds_for_the_readers();
+    if (d.holding)
+        return d.switch_key_reports_off();
+    if (d.lost())
+        return d.restore();
+    return terminal::give_back(d, bytes, discipline_of(d.found));
+}
+
+bool key_terminal::held() const
+{
+    return device_->holding && held_by_the_wait(device_->state);
+}
+
+// A reader reads its standard input, in the key mode as in the line mode.
+byte_source::arrival key_terminal::read_on(int timeout_ms)
+{
+    device& d = *device_;
+    return d.read_from(STDIN_FILENO, d.kept.spare.bytes(), timeout_ms);
+}
+
+bool key_terminal::give_back()
+{
+    device_->holding = false;
+    return device_->restore();
 }
 
 // With every signal blocked, so that none finds the way back half gone.

@@ -166,7 +166,24 @@ key_code key_terminal::next_key()
     }
 }
 
-bool key_terminal::put_back()
+// The console keeps what follows the key itself: nothing is held for the
+// readers.
+bool key_terminal::settle()
+{
+    return device_->give_back();
+}
+
+bool key_terminal::held() const
+{
+    return false;
+}
+
+byte_source::arrival key_terminal::read_on(int)
+{
+    return byte_source::arrival::failed;
+}
+
+bool key_terminal::give_back()
 {
     return device_->give_back();
 }

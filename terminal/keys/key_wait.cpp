@@ -1,11 +1,14 @@
 #include "terminal/keys/key_wait.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
 #include "terminal/input/line_source.h"
 #include "terminal/input/typed_ahead.h"
 #include "terminal/keys/key_terminal.h"
+#include "terminal/keys/wait_loop.h"
 #include "terminal/output/output.h"
 
 namespace terminal {
@@ -15,21 +18,91 @@ namespace {
 // For the whole run: one wait leaves here what the next one takes up.
 kept_between_waits kept;
 
-// The spare keys as standard input's readers take them, a read at a time.
+// A terminal left held in the key mode is given back as the program ends,
+// before its static objects go: the exit status then tells a way back that
+// failed, as any other.
+void give_back_as_the_program_ends()
+{
+    if (!kept.held)
+        return;
+    cout.flush();
+    bool given_back = kept.held->give_back();
+    kept.held.reset();
+    if (!given_back)
+        end_program(terminal_failed_status);
+}
+
+int milliseconds_until(byte_source::clock::time_point due)
+{
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(due - byte_source::clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// The terminal held for the readers is let go once nothing holds it.
+bool settle_the_terminal()
+{
+    if (!kept.held)
+        return true;
+    bool settled = kept.held->settle();
+    if (!kept.held->held()) {
+        kept.held.reset();
+    } else {
+        static bool registered = false;
+        if (!registered)
+            registered = std::atexit(give_back_as_the_program_ends) == 0;
+    }
+    return settled;
+}
+
+// The spare keys as standard input's readers take them, a read at a time;
+// a line they begin and do not end is typed on at the terminal held in the
+// key mode, edited and shown as the line mode would, until it ends.
 class spare_reads final : public typed_ahead {
 public:
     bool next(std::string& read) override
     {
-        while (std::optional<spare_keys::typed> typed = kept.spare.take_read()) {
-            act_on(kept, *typed);
-            if (typed->read) {
-                read = std::move(*typed->read);
-                return true;
+        bool quiet = false;
+        for (;;) {
+            key_terminal* tty = kept.held.get();
+            using is = spare_keys::terminal_is;
+            is terminal = !tty ? is::done : quiet ? is::quiet : is::sending;
+            while (std::optional<spare_keys::typed> typed = kept.spare.take_read(terminal, cout.column())) {
+                act_on(kept, *typed);
+                if (typed->read) {
+                    read = std::move(*typed->read);
+                    settle_the_terminal();
+                    return true;
+                }
             }
+            if (!tty)
+                return false;
+            // What is left of the keys, if anything, is a key cut short,
+            // whose rest is given the time an escape sequence's has.
+            bool cut_short = !kept.spare.bytes().empty();
+            bool line_begun = kept.spare.end_inside_a_line();
+            int timeout_ms = cut_short ? escape_timeout_ms : -1;
+            if (!line_begun) {
+                // Held for late answers alone: read until they are due.
+                settle_the_terminal();
+                if (!kept.held)
+                    return false;
+                timeout_ms = milliseconds_until(kept.late_answers_due);
+            }
+            byte_source::arrival got = tty->read_on(timeout_ms);
+            if (got == byte_source::arrival::failed) {
+                settle_the_terminal();
+                return false;
+            }
+            quiet = got == byte_source::arrival::quiet;
         }
-        return false;
     }
-    void discard() override { kept.spare.discard(); }
+
+    // A refusal throws them away, and nothing holds the terminal for them.
+    void discard() override
+    {
+        kept.spare.discard();
+        settle_the_terminal();
+    }
 };
 spare_reads spare_for_input;
 
@@ -48,13 +121,19 @@ int getch()
     input.take_first(spare_for_input);
     std::optional<key_code> code = kept.spare.take_key();
     if (!code) {
-        key_terminal tty(kept);
-        if (!tty)
+        if (!kept.held)
+            kept.held = std::make_unique<key_terminal>(kept);
+        key_terminal& tty = *kept.held;
+        if (!tty) {
+            kept.held.reset();
             return -1;
+        }
         tty.find_key_reports();
         code = tty.next_key();
-        if (!tty.put_back() || code->first < 0)
+        if (!settle_the_terminal() || code->first < 0)
             return -1;
+    } else if (!settle_the_terminal()) {
+        return -1;
     }
     if (code->first == 0)
         kept.second_code = code->second;
@@ -64,12 +143,16 @@ int getch()
 // Keys typed during the query round are kept for the first wait.
 terminal_description describe_terminal()
 {
-    key_terminal tty(kept);
-    if (!tty)
+    if (!kept.held)
+        kept.held = std::make_unique<key_terminal>(kept);
+    if (!*kept.held) {
+        kept.held.reset();
         return {key_reports::plain, ""};
-    tty.find_key_reports();
-    tty.put_back();
-    return {tty.reports(), tty.terminal_name()};
+    }
+    kept.held->find_key_reports();
+    terminal_description found{kept.held->reports(), kept.held->terminal_name()};
+    settle_the_terminal();
+    return found;
 }
 
 bool terminal_failed()

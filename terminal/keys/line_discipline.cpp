@@ -1,7 +1,6 @@
 #include "terminal/keys/line_discipline.h"
 
 #include "terminal/bytes.h"
-#include "terminal/output/shown_text.h"
 
 namespace terminal {
 
@@ -22,14 +21,7 @@ bool in_word(unsigned char byte)
            byte == '_' || (byte >= 0xc0 && byte != 0xd7 && byte != 0xf7);
 }
 
-// A line end echoes as itself; every other control character as ^X.
-void echo_byte(std::string& echo, unsigned char byte)
-{
-    if (byte == '\n')
-        echo += '\n';
-    else
-        append_shown(echo, byte);
-}
+constexpr int tab_width = 8;
 
 }  // namespace
 
@@ -45,47 +37,112 @@ bool line_editor::ends_line(unsigned char byte) const
     return byte == '\n' || is(byte, mode_.end_of_line) || (mode_.extensions && is(byte, mode_.end_of_line_2));
 }
 
-void line_editor::end_read()
+void line_editor::begin_at(int column)
 {
-    got_.reads.push_back(line_);
-    line_.clear();
+    if (!holds_a_line())
+        column_ = column;
 }
 
-void line_editor::taken(unsigned char byte)
+// One character of the line on the screen: a line end as itself, a tab as
+// itself up to the next tab stop, anything else in its shown form.
+void line_editor::show(std::span<const unsigned char> character)
+{
+    if (character.size() == 1 && character[0] == '\n') {
+        got_.echo += '\n';
+        column_ = 0;
+    } else if (character.size() == 1 && character[0] == '\t') {
+        got_.echo += '\t';
+        tab_starts_.push_back(column_);
+        column_ = (column_ / tab_width + 1) * tab_width;
+    } else {
+        append_shown_character(got_.echo, character, charset_);
+        column_ += shown_columns(character, charset_);
+    }
+}
+
+// Shows the line's characters that are whole; without `more_may_come` the
+// start of one cut short too, as the bytes it is. Those the terminal
+// already `shown` take their columns all the same.
+void line_editor::show_what_is_whole(bool more_may_come, bool shown)
+{
+    if (!mode_.echo) {
+        shown_ = line_.size();
+        return;
+    }
+    auto line = bytes_of(line_);
+    std::size_t echoed = got_.echo.size();
+    while (shown_ < line.size()) {
+        std::size_t length = character_length(line.subspan(shown_), charset_, more_may_come);
+        if (length == 0)
+            break;
+        show(line.subspan(shown_, length));
+        shown_ += length;
+    }
+    if (shown)
+        got_.echo.resize(echoed);
+}
+
+void line_editor::end_read()
+{
+    show_what_is_whole(false);
+    got_.reads.push_back(line_);
+    line_.clear();
+    shown_ = 0;
+    tab_starts_.clear();
+}
+
+void line_editor::taken(unsigned char byte, bool shown)
 {
     if (mode_.editing && byte == 0 && mode_.end_of_file != 0) {
         end_read();
         return;
     }
-    line_ += static_cast<char>(byte);
+    add(byte, shown);
     if (mode_.editing && ends_line(byte))
         end_read();
 }
 
-void line_editor::add(unsigned char byte)
+void line_editor::add(unsigned char byte, bool shown)
 {
     line_ += static_cast<char>(byte);
-    if (mode_.echo || (byte == '\n' && mode_.echo_newline))
-        echo_byte(got_.echo, byte);
+    show_what_is_whole(true, shown);
+    if (!mode_.echo && byte == '\n' && mode_.echo_newline)
+        got_.echo += '\n';
 }
 
+// The last character goes: a whole UTF-8 one with utf8, as the line mode
+// takes it. On the screen the cursor goes back over the columns it took,
+// to where a tab began for a tab, and with the erase echoed the character
+// is blanked out; without it the erase is shown. A character still being
+// typed was never shown, and takes nothing off the screen.
 void line_editor::erase_character(unsigned char shown)
 {
     if (line_.empty())
         return;
-    unsigned char erased;
-    do {
-        erased = static_cast<unsigned char>(line_.back());
-        line_.pop_back();
-    } while (mode_.utf8 && is_continuation(erased) && !line_.empty());
-    if (!mode_.echo)
-        return;
-    if (!mode_.echo_erase) {
-        append_shown(got_.echo, shown);
-        return;
+    std::size_t start = line_.size() - 1;
+    while (mode_.utf8 && start > 0 && is_continuation(static_cast<unsigned char>(line_[start])))
+        start--;
+    auto line = bytes_of(line_);
+    if (mode_.echo && !mode_.echo_erase) {
+        echo_alone(shown);
+    } else if (mode_.echo && shown_ > start) {
+        bool tab = line_[start] == '\t';
+        int back = 0;
+        if (tab) {
+            back = column_ - tab_starts_.back();
+            tab_starts_.pop_back();
+        }
+        for (auto rest = line.subspan(start + (tab ? 1 : 0), shown_ - start - (tab ? 1 : 0)); !rest.empty();) {
+            std::size_t length = character_length(rest, charset_, false);
+            back += shown_columns(rest.first(length), charset_);
+            rest = rest.subspan(length);
+        }
+        for (int column = 0; column < back; column++)
+            got_.echo += tab ? "\b" : "\b \b";
+        column_ -= back;
     }
-    for (int columns = shown_as_caret(erased) ? 2 : 1; columns > 0; columns--)
-        got_.echo += "\b \b";
+    line_.erase(start);
+    shown_ = std::min(shown_, start);
 }
 
 // As the line mode does it: first what is not a word, then the word.
@@ -105,6 +162,33 @@ void line_editor::erase_word()
     }
 }
 
+// The line is shown again on a line of its own.
+void line_editor::reprint()
+{
+    echo_alone(mode_.reprint);
+    got_.echo += '\n';
+    column_ = 0;
+    tab_starts_.clear();
+    shown_ = 0;
+    show_what_is_whole(true);
+}
+
+// A character the line mode shows as it acts on it, without its being read.
+void line_editor::echo_alone(unsigned char byte)
+{
+    if (!mode_.echo)
+        return;
+    std::string character(1, static_cast<char>(byte));
+    show(bytes_of(character));
+}
+
+void line_editor::clear_line()
+{
+    line_.clear();
+    shown_ = 0;
+    tab_starts_.clear();
+}
+
 void line_editor::type(std::span<const unsigned char> bytes)
 {
     for (unsigned char byte : bytes) {
@@ -120,10 +204,9 @@ void line_editor::type(std::span<const unsigned char> bytes)
         if (mode_.signals && (is(byte, mode_.interrupt) || is(byte, mode_.quit) || is(byte, mode_.suspend))) {
             if (!mode_.keep_on_signal) {
                 got_.reads.clear();
-                line_.clear();
+                clear_line();
             }
-            if (mode_.echo)
-                append_shown(got_.echo, byte);
+            echo_alone(byte);
             got_.signals.push_back(is(byte, mode_.interrupt) ? typed_lines::signal::interrupt
                                    : is(byte, mode_.quit)    ? typed_lines::signal::quit
                                                              : typed_lines::signal::suspend);
@@ -140,8 +223,7 @@ void line_editor::type(std::span<const unsigned char> bytes)
         // read reaches it, which is when a reader takes these keys: nothing
         // before it is thrown away, and it is not read itself.
         if (mode_.signals && mode_.extensions && is(byte, mode_.delayed_suspend)) {
-            if (mode_.echo)
-                append_shown(got_.echo, byte);
+            echo_alone(byte);
             got_.signals.push_back(typed_lines::signal::suspend);
             continue;
         }
@@ -167,10 +249,7 @@ void line_editor::type(std::span<const unsigned char> bytes)
             if (mode_.echo)
                 got_.echo += "^\b";
         } else if (mode_.extensions && mode_.echo && is(byte, mode_.reprint)) {
-            append_shown(got_.echo, byte);
-            got_.echo += '\n';
-            for (unsigned char typed : line_)
-                echo_byte(got_.echo, typed);
+            reprint();
         } else if (is(byte, mode_.end_of_file)) {
             end_read();
         } else {
@@ -190,12 +269,12 @@ void line_editor::kill_line()
             erase_character(mode_.erase);
         return;
     }
-    line_.clear();
-    if (!mode_.echo)
-        return;
-    append_shown(got_.echo, mode_.kill);
-    if (mode_.echo_kill)
+    clear_line();
+    echo_alone(mode_.kill);
+    if (mode_.echo && mode_.echo_kill) {
         got_.echo += '\n';
+        column_ = 0;
+    }
 }
 
 typed_lines line_editor::take()

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "terminal/output/shown_text.h"
 
 namespace terminal {
 
@@ -40,8 +41,8 @@ struct typed_lines {
     // What each read of the terminal gives the line reader, in order; an
     // empty read is the end-of-input key at the start of a line.
     std::vector<std::string> reads;
-    // What the terminal shows of them, control characters always as ^X so
-    // that keys never act on it.
+    // What the terminal shows of them, control characters always in their
+    // visible form (shown_text.h) so that keys never act on it.
     std::string echo;
     // The signals the interrupt, quit, suspend, status and delayed suspend
     // characters among them send, in order.
@@ -51,18 +52,28 @@ struct typed_lines {
 
 // Takes keys as the line mode `mode` takes them when they are typed at a
 // prompt: the bytes that it already took (`taken`) and bytes that it never
-// saw (`type`), in the order they came. What it made of them so far is
-// taken a piece at a time, as a reader takes the reads one by one; the
-// line being typed stays until it ends, or until `finish` ends it as the
-// last read.
+// saw (`type`), in the order they came, each shown as the line mode shows
+// it (a character of several bytes once it is whole). What it made of them
+// so far is taken a piece at a time, as a reader takes the reads one by
+// one; the line being typed stays until it ends, or until `finish` ends it
+// as the last read.
 class line_editor {
 public:
-    explicit line_editor(const line_discipline& mode) : mode_(mode) {}
+    explicit line_editor(const line_discipline& mode)
+        : mode_(mode), charset_(mode.utf8 ? utf8_charset : eight_bit_charset)
+    {
+    }
 
-    // A line-mode byte, already echoed, translated and edited by the line
-    // mode: its lines are ends of reads. The line mode keeps its
-    // end-of-file character as a zero byte.
-    void taken(unsigned char byte);
+    // The line about to be typed begins at `column` of the screen (after
+    // its prompt): where an erased tab takes the cursor back to is counted
+    // from there, as the line mode counts it from where its line began.
+    void begin_at(int column);
+    // A line-mode byte, already translated and edited by the line mode: its
+    // lines are ends of reads. The line mode keeps its end-of-file
+    // character as a zero byte. It showed the byte where it was typed,
+    // which may be far from the prompt that reads it: shown again here,
+    // unless it was `shown` where it is read.
+    void taken(unsigned char byte, bool shown = false);
     // Bytes that arrived in the key mode, as they were sent.
     void type(std::span<const unsigned char> bytes);
     // A read has ended, or a signal character was typed, since the last take.
@@ -77,17 +88,28 @@ public:
     typed_lines finish();
 
 private:
-    void add(unsigned char byte);
+    void add(unsigned char byte, bool shown = false);
+    void show_what_is_whole(bool more_may_come, bool shown = false);
+    void show(std::span<const unsigned char> character);
     void end_read();
     void erase_character(unsigned char shown);
     void erase_word();
     void kill_line();
+    void reprint();
+    void echo_alone(unsigned char byte);
+    void clear_line();
     bool is(unsigned char byte, unsigned char editing_character) const;
     bool ends_line(unsigned char byte) const;
 
     line_discipline mode_;
+    charset charset_;  // how the terminal reads what is shown
     typed_lines got_;
     std::string line_;  // typed since the last end of a read
+    // The bytes of the line shown so far: all but a UTF-8 character still
+    // being typed.
+    std::size_t shown_ = 0;
+    int column_ = 0;               // where the echo has taken the cursor
+    std::vector<int> tab_starts_;  // the column each tab of the line began at
     bool literal_next_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_table.h"
 #include "terminal/keys/line_discipline.h"
+#include "terminal/keys/plain_mode.h"
 
 namespace terminal {
 
@@ -19,9 +20,11 @@ namespace terminal {
 // standard input is the terminal the wait read, takes them a read at a time,
 // edited only then as the line mode would have edited them typed at its
 // prompt, so that they are shown, and their signal characters acted on, when
-// a reader reaches them. The next wait takes its key from the front of the
-// lines no reader has begun, before it reads the terminal. Otherwise they
-// stay for the next wait.
+// a reader reaches them; a line they begin and do not end stays the
+// reader's to go on typing, for as long as the terminal is held to read
+// it. The next wait takes its key from the front of the lines no reader
+// has begun, before it reads the terminal. Otherwise they stay for the
+// next wait.
 class spare_keys {
 public:
     // What a wait reads the terminal into: after what earlier waits left.
@@ -44,16 +47,26 @@ public:
     // what is left may still become a key with bytes yet to come.
     std::optional<key_code> take_key();
 
+    // Where the terminal stands as a reader takes the keys.
+    enum class terminal_is {
+        sending,  // held to be read: a key cut short waits for its rest, a line begun for its end
+        quiet,    // held, and quiet for as long as a key's rest takes: a key cut short is what came
+        done,     // not held: nothing more comes, and a line begun is the last read
+    };
     // What the line mode gives a reader of the keys, up to its next read: a
     // read, a signal character, or the end of the keys, whichever comes
-    // first. None when there is nothing to take, or nothing for the
-    // readers.
+    // first, with what the terminal shows of them, the first line begun at
+    // `column` of the screen. None when there is nothing to take or show,
+    // or nothing for the readers.
     struct typed {
         std::string echo;                           // what the terminal shows of the keys taken
         std::optional<typed_lines::signal> signal;  // a signal character, to send before going on
         std::optional<std::string> read;            // the read; an empty one is the end-of-input key
     };
-    std::optional<typed> take_read();
+    std::optional<typed> take_read(terminal_is terminal, int column);
+    // The keys, edited, leave a line begun that has not ended, and a reader
+    // is to go on typing it.
+    bool end_inside_a_line() const;
 
     // Throws them all away.
     void discard();

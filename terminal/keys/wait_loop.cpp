@@ -63,10 +63,10 @@ key_code wait_for_key(byte_source& source, held_bytes& bytes, const decoder_setu
     }
 }
 
-bool switch_back(terminal_port& tty, held_bytes& bytes, const decoder_setup& setup)
+void take_what_keeps_coming(terminal_port& tty, held_bytes& bytes, const decoder_setup& setup)
 {
     if (tty.lost())
-        return tty.restore();
+        return;
     auto due = tty.now() + std::chrono::milliseconds(longest_switch_back_ms);
     cut_short_end end;
     while (tty.now() < due) {
@@ -74,18 +74,48 @@ bool switch_back(terminal_port& tty, held_bytes& bytes, const decoder_setup& set
         if (tty.read(bytes, timeout_ms) != byte_source::arrival::bytes)
             break;
     }
-    // Bytes that came in the instant before the switch, after the last look,
-    // are neither read nor taken by the line mode as typed: it hands them on
-    // first and whole as one read, untranslated, and counts them. Looked for
-    // only after the switch, so that none can slip in between. (A line that
-    // came whole in that same instant, already shown by the line mode, would
-    // be taken with them and shown again: a window too narrow to close.) A
-    // terminal lost meanwhile, to a stop, is not read.
+}
+
+namespace {
+
+// The read ends as only a line the line mode took ends: with a line end,
+// which a key typed in the key mode sends raw (Enter as CR). The end of
+// file ends a read too, with nothing after what was typed: that rarer
+// read is taken as keys typed.
+bool ends_as_a_line(std::span<const unsigned char> read, const line_discipline& mode)
+{
+    if (!mode.editing || read.empty())
+        return false;
+    unsigned char last = read.back();
+    return last == '\n' || (mode.end_of_line != 0 && last == mode.end_of_line) ||
+           (mode.extensions && mode.end_of_line_2 != 0 && last == mode.end_of_line_2);
+}
+
+}  // namespace
+
+bool give_back(terminal_port& tty, held_bytes& bytes, const line_discipline& mode)
+{
     bool held = !tty.lost();
     bool restored = tty.restore();
-    if (held && tty.pending() > 0)
-        tty.read(bytes, 0);
+    if (!held || tty.pending() == 0)
+        return restored;
+    // Looked for only after the switch, so that nothing can slip in
+    // between; the one read taken is the first the line mode gives.
+    held_bytes came;
+    tty.read(came, 0);
+    if (ends_as_a_line(came.held(), mode))
+        bytes.receive_shown_line(came.held());
+    else
+        bytes.receive(came.held());
     return restored;
+}
+
+bool switch_back(terminal_port& tty, held_bytes& bytes, const decoder_setup& setup, const line_discipline& mode)
+{
+    take_what_keeps_coming(tty, bytes, setup);
+    if (tty.lost())
+        return tty.restore();
+    return give_back(tty, bytes, mode);
 }
 
 }  // namespace terminal

@@ -16,6 +16,24 @@ const char* program_name = "";
 
 namespace {
 
+void (*undo_before_ending)() noexcept = nullptr;
+
+// A tab to the next stop, every eight columns; a line end or a carriage
+// return to the first column; a UTF-8 continuation byte takes none.
+int column_after(int column, const char* bytes, std::size_t size)
+{
+    for (std::size_t k = 0; k < size; k++) {
+        auto byte = static_cast<unsigned char>(bytes[k]);
+        if (byte == '\n' || byte == '\r')
+            column = 0;
+        else if (byte == '\t')
+            column = (column / 8 + 1) * 8;
+        else if (byte >= 0x20 && (byte & 0xc0) != 0x80)
+            column++;
+    }
+    return column;
+}
+
 void write_output(const char* bytes, std::size_t size)
 {
     errno = 0;  // a write that takes nothing sets none
@@ -29,13 +47,17 @@ void write_output(const char* bytes, std::size_t size)
 
 bool output::to_terminal()
 {
-    if (to_terminal_ < 0)
-        to_terminal_ = standard_output_is_terminal();
+    if (to_terminal_ < 0) {
+        std::optional<charset> terminal = standard_output_terminal();
+        to_terminal_ = terminal ? 1 : 0;
+        shown_ = terminal.value_or(eight_bit_charset);
+    }
     return to_terminal_ == 1;
 }
 
 void output::put(const char* bytes, std::size_t size)
 {
+    column_ = column_after(column_, bytes, size);
     if (used_ + size > sizeof pending_) {
         flush();
         if (size > sizeof pending_) {
@@ -74,8 +96,7 @@ output& output::operator<<(from_input in)
     if (!to_terminal())
         return *this << in.text;
     std::string shown;
-    for (const char* at = in.text; *at; at++)
-        append_shown(shown, static_cast<unsigned char>(*at));
+    append_shown(shown, in.text, shown_);
     put(shown.data(), shown.size());
     return *this;
 }
@@ -93,6 +114,17 @@ output& output::operator<<(double value)
     char digits[16];
     put(digits, static_cast<std::size_t>(format_general(digits, value) - digits));
     return *this;
+}
+
+void undo_at_the_end(void (*undo)() noexcept)
+{
+    undo_before_ending = undo;
+}
+
+void run_the_undo() noexcept
+{
+    if (undo_before_ending)
+        undo_before_ending();
 }
 
 void tell_operator(const char* text)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+
+#include "terminal/output/shown_text.h"
 
 namespace terminal {
 
@@ -21,6 +24,9 @@ public:
     output& operator<<(int value);
     output& operator<<(double value);
     void flush();
+    // The column of the screen what was written last leaves the cursor at,
+    // at a terminal: where the answer to a prompt begins.
+    int column() const { return column_; }
     ~output();
 
 private:
@@ -30,6 +36,8 @@ private:
     char pending_[8192];
     std::size_t used_ = 0;
     int to_terminal_ = -1;  // unknown until the first write
+    charset shown_ = eight_bit_charset;  // of a terminal
+    int column_ = 0;
 };
 
 // Text that came in from outside, such as a name: written as it is into a
@@ -49,8 +57,9 @@ inline constexpr int output_failed_status = 2;
 // false when the descriptor stops taking them. Safe in a signal handler.
 bool write_fully(int fd, const char* bytes, std::size_t size);
 
-// Standard output is a terminal (a console on Windows).
-bool standard_output_is_terminal();
+// Standard output is a terminal (a console on Windows): how it reads the
+// bytes of 128 and above. None when it is a file, a pipe or another device.
+std::optional<charset> standard_output_terminal();
 
 // A write past the file size limit (ulimit -f) fails with EFBIG and is
 // told as any write that fails, rather than ending the program by SIGXFSZ:
@@ -59,8 +68,15 @@ bool standard_output_is_terminal();
 // no one reads any more is no failure to report.
 void report_writes_past_the_size_limit();
 
-// Ends the program at once with `status`, without running anything more.
+// Ends the program at once with `status`, without running anything more
+// but what undoes its changes to the terminal (see undo_at_the_end).
 [[noreturn]] void end_program(int status);
+
+// What end_program, or anything else that ends the program at once, runs
+// first: a call safe where nothing else is (a signal handler, memory run
+// out), given by whatever changes the terminal.
+void undo_at_the_end(void (*undo)() noexcept);
+void run_the_undo() noexcept;
 
 inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;

@@ -4,20 +4,23 @@
 // a key at a time, each once the program waits for it, and once in bursts
 // cut at random, each written once the program waits for its first key.
 // Both give the statements the session's employees must give, the same
-// status, and the terminal's mode as found; the keys of a burst that came
-// during a key wait are shown after the prompt that reads them. Each seed is
-// typed at a plain terminal too, whose keys are the same bytes at a wait as
-// at a prompt.
+// status, and the terminal's mode as found; every line a burst begins at a
+// key wait shows, after the prompt that reads it, what the line mode
+// showed of it typed at that prompt a key at a time. Each seed is typed at
+// a plain terminal too, whose keys are the same bytes at a wait as at a
+// prompt.
 //
 // The sessions hold codes (octal and hexadecimal among them), names with
 // spaces and accented letters, the six figures several to a line, typos a
-// refusal catches and typos put right with the line mode's editing keys,
-// continue keys and end keys (Escape and Ctrl+C among them). Where typing
-// ahead must differ from typing at the prompt, the bursts leave the case
-// out: a signal character, an end of file or an Escape is a burst of its
-// own; a line put right with an editing key is typed in bursts of its own,
-// at its prompt; a deciding key that the line mode would edit (Backspace)
-// begins its burst, at its key wait; and a refused answer ends its burst.
+// refusal catches and typos put right with the line mode's editing keys
+// (an erase over a letter, an accented one or a tab, a word erase, a kill),
+// continue keys and end keys (Escape and Ctrl+C among them). The bursts cut
+// anywhere, inside a line and between its keys and their correction, and
+// reach across key waits; where typing ahead must differ from typing at the
+// prompt, they leave the case out: a signal character, an end of file or
+// an Escape is a burst of its own; a deciding key that the line mode would
+// edit (Backspace) begins its burst, at its key wait; and a refused answer
+// ends its burst.
 //
 // PAYROLL_TIMING_SEEDS (seeds apart by spaces) runs those seeds instead; a
 // failing seed is named in the failure.
@@ -34,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include "support/key_mode.h"
+#include "support/kitty_reports.h"
 #include "support/pay_statement.h"
 #include "support/polling.h"
 #include "support/processes.h"
@@ -66,37 +70,15 @@ struct key {
     std::size_t prompts = 0;
 };
 
-// A line typed at a prompt: the prompt's last line as written, and what the
-// terminal shows of the line when a reader takes it from a key wait.
+// A line typed at a prompt: the prompt's last line as written, and how
+// many the program has written with it.
 struct line {
     std::string prompt;
-    std::string shown;
-    bool edited = false;  // put right with an editing key: typed in bursts of its own
+    std::size_t prompts;
 };
 
-std::string csi_u(unsigned code, const std::string& rest = "")
-{
-    return "\x1b[" + std::to_string(code) + rest + "u";
-}
-
-constexpr unsigned left_shift = 57441, left_control = 57442;
-
-// A character typed, as kitty reports it: the key of the US layout (or of
-// the layout in use, for a letter beyond ASCII) and, with Shift, the
-// shifted character beside it, after the Shift key's own press.
-std::string reported(char32_t c)
-{
-    static const std::string shifted_pairs[][2] = {{"?", "/"}, {"@", "2"}, {"!", "1"}, {"_", "-"}, {":", ";"}};
-    if (c >= 'A' && c <= 'Z')
-        return csi_u(left_shift) + csi_u(c - 'A' + 'a', ":" + std::to_string(c) + ";2");
-    for (const auto& pair : shifted_pairs)
-        if (c == static_cast<unsigned char>(pair[0][0]))
-            return csi_u(left_shift) + csi_u(static_cast<unsigned char>(pair[1][0]), ":" + std::to_string(c) + ";2");
-    // Capitals of Latin-1, as the tests type them.
-    if (c >= 0xc0 && c <= 0xde && c != 0xd7)
-        return csi_u(left_shift) + csi_u(c + 0x20, ":" + std::to_string(c) + ";2");
-    return csi_u(c);
-}
+using testing_support::csi_u;
+using testing_support::kitty_report_of;
 
 std::string utf8(char32_t c)
 {
@@ -110,32 +92,23 @@ std::string utf8(char32_t c)
     return text;
 }
 
-// The characters of a text in UTF-8 (of Latin-1 alone, as the tests' are).
 std::vector<char32_t> characters(const std::string& text)
 {
-    std::vector<char32_t> got;
-    for (std::size_t at = 0; at < text.size(); at++) {
-        auto byte = static_cast<unsigned char>(text[at]);
-        if (byte < 0x80)
-            got.push_back(byte);
-        else
-            got.push_back(static_cast<char32_t>(((byte & 0x1f) << 6) | (static_cast<unsigned char>(text[++at]) & 0x3f)));
-    }
-    return got;
+    return testing_support::characters_of(text);
 }
 
 key character(char32_t c)
 {
-    return {utf8(c), reported(c)};
+    return {utf8(c), kitty_report_of(c)};
 }
 
-const key enter{"\r", csi_u(13)};
-const key backspace{"\x7f", csi_u(127)};
-const key escape{"\x1b", csi_u(27)};
-const key space{" ", csi_u(32)};
+const key enter = character('\r');
+const key backspace = character(0x7f);
+const key escape = character(0x1b);
+const key space = character(' ');
 key ctrl(char letter)
 {
-    return {std::string(1, static_cast<char>(letter - 'a' + 1)), csi_u(left_control) + csi_u(letter, ";5")};
+    return character(static_cast<char32_t>(letter - 'a' + 1));
 }
 
 const char* const names[] = {"Ana", "Joao", "Jo\xc3\xa3o da Silva", "Maria Jos\xc3\xa9", "Z\xc3\xa9",
@@ -181,25 +154,32 @@ public:
     const std::string& statements() const { return statements_; }
 
     // Where the bursts begin, cut at random where they may be: most a few
-    // keys long, some long enough to reach through a wait or two.
+    // keys long, some long enough to reach through a wait or two; and one
+    // at a key wait, where what the line mode would do is the program's to
+    // do, often reaching into a line and ending right before the key that
+    // puts it right.
     std::vector<std::size_t> bursts()
     {
         std::vector<std::size_t> starts;
         int in_burst = 0, length = 0;
         for (std::size_t k = 0; k < keys_.size(); k++) {
             const key& now = keys_[k];
-            bool cut = k == 0 || now.alone || now.begins_a_burst || in_burst >= length;
+            // A deciding key begins a burst of its own now and then, as when
+            // typed once the statements are out.
+            bool cut = k == 0 || now.alone || now.begins_a_burst || in_burst >= length ||
+                       (now.at_a_key_wait && pick(2) == 0);
             if (k > 0) {
                 const key& before = keys_[k - 1];
-                bool edited_line_bounds = now.line != before.line &&
-                                          ((now.line >= 0 && lines_[now.line].edited) ||
-                                           (before.line >= 0 && lines_[before.line].edited));
-                cut = cut || before.alone || before.ends_a_burst || edited_line_bounds;
+                cut = cut || before.alone || before.ends_a_burst;
             }
             if (cut) {
                 starts.push_back(k);
                 in_burst = 0;
                 length = 1 + pick(pick(3) == 0 ? 48 : 8);
+                if (now.at_a_key_wait && pick(2) == 0) {
+                    if (std::optional<int> to = keys_to_a_correction(k))
+                        length = *to;
+                }
             }
             in_burst++;
         }
@@ -208,6 +188,21 @@ public:
 
 private:
     int pick(int choices) { return static_cast<int>(random_() % static_cast<unsigned>(choices)); }
+
+    // How many keys from `from` on come before the next editing key typed at
+    // a prompt (an erase, a word erase, a kill), if one comes within a long
+    // burst and nothing must cut a burst before it.
+    std::optional<int> keys_to_a_correction(std::size_t from) const
+    {
+        for (std::size_t k = from + 1; k < keys_.size() && k - from <= 48; k++) {
+            const key& at = keys_[k];
+            if (at.alone || at.begins_a_burst || keys_[k - 1].alone || keys_[k - 1].ends_a_burst)
+                return std::nullopt;
+            if (!at.at_a_key_wait && (at.plain == "\x7f" || at.plain == "\x15" || at.plain == "\x17"))
+                return static_cast<int>(k - from);
+        }
+        return std::nullopt;
+    }
 
     // The program writes `prompt`: how many it has written with it.
     std::size_t ask(const std::string& prompt)
@@ -218,10 +213,10 @@ private:
 
     // Keys typed at the prompt last written, the `prompts`-th, ended by
     // Enter.
-    void type_line(std::size_t prompts, const std::vector<key>& typed, const std::string& shown, bool edited)
+    void type_line(std::size_t prompts, const std::vector<key>& typed)
     {
         int number = static_cast<int>(lines_.size());
-        lines_.push_back({last_prompt_, shown + "\r\n", edited});
+        lines_.push_back({last_prompt_, prompts});
         std::vector<key> all = typed;
         all.push_back(enter);
         all.back().ends_a_read = true;
@@ -237,7 +232,12 @@ private:
         std::vector<key> typed;
         for (char32_t c : characters(text))
             typed.push_back(character(c));
-        type_line(prompts, typed, text, false);
+        // Now and then a digit too many, taken back.
+        if (pick(5) == 0) {
+            auto at = typed.begin() + pick(static_cast<int>(typed.size()) + 1);
+            typed.insert(typed.insert(at, character('5')) + 1, backspace);
+        }
+        type_line(prompts, typed);
     }
 
     // A line refused at `prompt`, which is then asked again.
@@ -247,29 +247,26 @@ private:
         keys_.back().ends_a_burst = true;
     }
 
-    // The name, now and then put right: a letter taken back, a word, or the
-    // whole line.
+    // The name, now and then put right: a letter taken back (an accented
+    // one, or a tab), a word, or the whole line.
     void answer_name(const std::string& name)
     {
         std::size_t prompts = ask(prompts::name);
         std::vector<key> typed;
         for (char32_t c : characters(name))
             typed.push_back(character(c));
-        switch (pick(5)) {
-        case 0: {
-            auto at = typed.begin() + pick(static_cast<int>(typed.size()) + 1);
-            typed.insert(typed.insert(at, character('x')) + 1, backspace);
-            break;
-        }
-        case 1:
+        auto somewhere = [&] { return typed.begin() + pick(static_cast<int>(typed.size()) + 1); };
+        switch (pick(7)) {
+        case 0: typed.insert(typed.insert(somewhere(), character('x')) + 1, backspace); break;
+        case 1: typed.insert(typed.insert(somewhere(), character(0xe9)) + 1, backspace); break;
+        case 2: typed.insert(typed.insert(somewhere(), character('\t')) + 1, backspace); break;
+        case 3:
             typed.insert(typed.end(), {character(' '), character('Q'), character('x'), ctrl('w'), backspace});
             break;
-        case 2:
-            typed.insert(typed.begin(), {character('y'), character('z'), ctrl('u')});
-            break;
-        default: answer(prompts, name); return;
+        case 4: typed.insert(typed.begin(), {character('y'), character('z'), ctrl('u')}); break;
+        default: break;
         }
-        type_line(prompts, typed, "", true);
+        type_line(prompts, typed);
     }
 
     // One employee after its code: the name, maybe refused first for its
@@ -351,11 +348,11 @@ std::size_t prompts_shown(const std::string& screen)
 }
 
 // A burst written at a key wait: where the screen stood then, and the
-// lines it holds beyond the deciding key, each to be shown after its
+// lines it begins beyond the deciding key, each to be shown after its
 // prompt, in order.
 struct shown_after_prompts {
     std::size_t from;
-    std::vector<std::string> texts;
+    std::vector<int> lines;
 };
 
 struct typed_session {
@@ -416,21 +413,14 @@ typed_session type(const session& s, const std::vector<std::size_t>& starts, con
         }
         std::string bytes;
         shown_after_prompts shown{tty.screen().size(), {}};
-        std::string line_shown;
         for (std::size_t k = begin; k < end; k++) {
             bytes += at_a_key_wait && at.reports_keys ? keys[k].report : keys[k].plain;
-            // What the readers take from the wait, line by line: shown
-            // when taken, after its prompt; the deciding keys not at all.
-            if (!at_a_key_wait || k == begin || keys[k].at_a_key_wait)
-                continue;
-            const line& l = s.lines()[keys[k].line];
-            line_shown += keys[k].ends_a_read ? "\r\n" : keys[k].plain;
-            if (keys[k].ends_a_read || k + 1 == end) {
-                shown.texts.push_back(testing_support::on_a_terminal(l.prompt) + line_shown);
-                line_shown.clear();
-            }
+            // The lines the readers take from the wait, each begun here.
+            bool begins_a_line = keys[k].line >= 0 && (k == 0 || keys[k - 1].line != keys[k].line);
+            if (at_a_key_wait && k != begin && begins_a_line)
+                shown.lines.push_back(keys[k].line);
         }
-        if (at_a_key_wait && !shown.texts.empty())
+        if (at_a_key_wait && !shown.lines.empty())
             got.key_wait_bursts.push_back(shown);
         tty.type(bytes);
     }
@@ -456,6 +446,41 @@ std::vector<unsigned> seeds()
     return chosen;
 }
 
+// Where each prompt the screen shows ends, in the order they were written.
+std::vector<std::size_t> prompt_ends(const std::string& screen)
+{
+    std::vector<std::size_t> ends;
+    auto find_all = [&](const std::string& prompt) {
+        for (std::size_t at = screen.find(prompt); at != std::string::npos; at = screen.find(prompt, at + 1))
+            ends.push_back(at + prompt.size());
+    };
+    find_all(prompts::code);
+    find_all(prompts::or_exit);
+    find_all(prompts::name);
+    for (const std::string& number : prompts::numbers)
+        find_all(number);
+    std::sort(ends.begin(), ends.end());
+    return ends;
+}
+
+// What the line mode showed of each line typed at its prompt a key at a
+// time: what follows the prompt up to the line's end.
+std::vector<std::string> echoes_at_the_prompts(const session& s, const std::string& screen)
+{
+    std::vector<std::size_t> ends = prompt_ends(screen);
+    std::vector<std::string> echoes;
+    for (const line& l : s.lines()) {
+        if (l.prompts == 0 || l.prompts > ends.size())
+            break;
+        std::size_t start = ends[l.prompts - 1];
+        std::size_t end = screen.find("\r\n", start);
+        if (end == std::string::npos)
+            break;
+        echoes.push_back(testing_support::without_sequences(screen.substr(start, end + 2 - start)));
+    }
+    return echoes;
+}
+
 class typed_either_way : public ::testing::TestWithParam<std::tuple<const terminal_kind*, unsigned>> {};
 
 TEST_P(typed_either_way, gives_the_same_session)
@@ -479,9 +504,12 @@ TEST_P(typed_either_way, gives_the_same_session)
         << testing::PrintToString(in_bursts.screen);
     EXPECT_TRUE(by_keys.mode_as_found);
     EXPECT_TRUE(in_bursts.mode_as_found);
+    std::vector<std::string> echoes = echoes_at_the_prompts(s, by_keys.screen);
+    ASSERT_EQ(s.lines().size(), echoes.size()) << "typed a key at a time, a line was not shown after its prompt";
     for (const shown_after_prompts& burst : in_bursts.key_wait_bursts) {
         std::size_t at = burst.from;
-        for (const std::string& text : burst.texts) {
+        for (int l : burst.lines) {
+            std::string text = testing_support::on_a_terminal(s.lines()[l].prompt) + echoes[l];
             std::size_t found = in_bursts.screen.find(text, at);
             EXPECT_NE(std::string::npos, found) << testing::PrintToString(text) << " not shown after its prompt in "
                                                 << testing::PrintToString(in_bursts.screen.substr(burst.from));

@@ -270,11 +270,14 @@ void pty_session::send(const std::string& bytes, bool typed, int later_ms)
     auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(later_ms);
     if (terminal_.delay_ms > 0 && answers_given_ >= terminal_.delay_from_answer)
         due += std::chrono::milliseconds(terminal_.delay_ms);
+    if (!typed)
+        due += std::chrono::milliseconds(terminal_.answer_delay_ms);
     to_send_.push_back({due, bytes, typed});
     sendable_.notify_all();
 }
 
-// Everything goes out in the order it was sent, each part when it is due.
+// Each part goes out when it is due, those due together in the order they
+// were sent: keys typed after an answer that is late come before it.
 void pty_session::send_all()
 {
     std::unique_lock<std::mutex> hold(lock_);
@@ -285,16 +288,19 @@ void pty_session::send_all()
             sendable_.wait(hold);
             continue;
         }
-        auto due = to_send_.front().due;
+        auto next = std::min_element(to_send_.begin(), to_send_.end(),
+                                     [](const part& a, const part& b) { return a.due < b.due; });
+        auto due = next->due;
         auto now = std::chrono::steady_clock::now();
         if (now < due) {
             sendable_.wait_until(hold, due);
             continue;
         }
-        if (to_send_.front().typed)
+        if (next->typed)
             typed_at_ = now;
-        std::string bytes = std::move(to_send_.front().bytes);
-        to_send_.pop_front();
+        bool answer = !next->typed;
+        std::string bytes = std::move(next->bytes);
+        to_send_.erase(next);
         hold.unlock();
         for (std::size_t done = 0; done < bytes.size();) {
             ssize_t put = ::write(master_, bytes.data() + done, bytes.size() - done);
@@ -315,7 +321,18 @@ void pty_session::send_all()
             done += static_cast<std::size_t>(put);
         }
         hold.lock();
+        if (answer) {
+            answers_sent_++;
+            arrived_.notify_all();
+        }
     }
+}
+
+bool pty_session::wait_for_answers(std::size_t count, int timeout_ms)
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    return arrived_.wait_until(hold, std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms),
+                               [&] { return answers_sent_ >= count; });
 }
 
 void pty_session::type(const std::string& bytes)

@@ -34,12 +34,22 @@ struct fake_terminal {
     answer_table answers;
     int delay_ms = 0;
     std::size_t delay_from_answer = 0;
+    // How much later than the keys its answers come (a terminal slow to
+    // answer, or across a link the answers take longer on): keys typed
+    // meanwhile go out before them.
+    int answer_delay_ms = 0;
 };
 
 inline fake_terminal delayed(fake_terminal terminal, int ms, std::size_t from_answer = 0)
 {
     terminal.delay_ms = ms;
     terminal.delay_from_answer = from_answer;
+    return terminal;
+}
+
+inline fake_terminal answering_late(fake_terminal terminal, int ms)
+{
+    terminal.answer_delay_ms = ms;
     return terminal;
 }
 
@@ -115,6 +125,9 @@ public:
     // The same for a whole line: `line` on a line of its own (the control
     // sequences sent to the terminal aside), such as a code keycodes shows.
     bool wait_for_line(const std::string& line, int timeout_ms = 5000);
+    // Waits until the terminal has sent the program `count` answers to its
+    // queries in all.
+    bool wait_for_answers(std::size_t count, int timeout_ms = 5000);
     // True when nothing more arrives for `ms` milliseconds.
     bool quiet_for(int ms);
     // Everything the terminal has shown so far.
@@ -180,6 +193,7 @@ private:
     fake_terminal terminal_;
     std::size_t scanned_ = 0;  // the screen up to here holds no query left to answer
     std::size_t answers_given_ = 0;
+    std::size_t answers_sent_ = 0;
 
     mutable std::mutex lock_;
     std::condition_variable arrived_;

@@ -326,41 +326,6 @@ TEST(decoder, takes_what_the_quiet_terminal_left_as_escape_or_alt)
     }
 }
 
-TEST(decoder, gives_the_text_that_key_reports_type)
-{
-    // Each key as decode takes it, one after the other.
-    auto text = [](const std::string& bytes) {
-        std::string typed;
-        for (auto rest = terminal::bytes_of(bytes); !rest.empty();) {
-            decoded unit = decode(rest, false, {del});
-            typed += terminal::text_typed_by(unit, rest.first(unit.length), {del});
-            rest = rest.subspan(unit.length);
-        }
-        return typed;
-    };
-    EXPECT_EQ("7\r", text("\x1b[55u\x1b[13u"));       // kitty: 7, Enter
-    EXPECT_EQ("A", text("\x1b[97;2u"));                // kitty: Shift+A
-    EXPECT_EQ("\x7f", text("\x1b[127u"));               // Backspace, as the erase character
-    EXPECT_EQ("", text("\x1b[99;5u\x1b[97;3u"));       // Ctrl+C, Alt+A: no text
-    EXPECT_EQ("-1\r", text("-1\r"));                    // plain characters, as xterm sends them
-    EXPECT_EQ("7\n\x1b[A", text("7\n\x1b[A"));          // and Ctrl+J and an arrow, the same in both modes
-    EXPECT_EQ("\x1b\x1b[55u", text("\x1b\x1b[55u"));    // Escape before a report: no report's form, as sent
-    // Letters beyond ASCII, as kitty reports them, in UTF-8; Shift takes
-    // the shifted letter the report gives beside the key, and a key of
-    // another layout types its own letter, not its US key's.
-    EXPECT_EQ("Jo\xc3\xa3o", text("\x1b[57441u\x1b[106:74;2u\x1b[111u\x1b[227u\x1b[111u"));
-    EXPECT_EQ("\xc3\x83", text("\x1b[227:195;2u"));             // Shift+ã
-    EXPECT_EQ("\xd1\x84", text("\x1b[1092::97u"));              // ф, on the A key
-    EXPECT_EQ("\xc3\xa9", text("\x1b[27;1;233~"));              // é in xterm's form
-    EXPECT_EQ("A", text("\x1b[97;65u"));                        // Caps Lock
-    EXPECT_EQ("", text("\x1b[227;5u\x1b[57441u\x1b[57358u"));  // Ctrl+ã, Shift alone, Caps Lock alone
-    EXPECT_EQ("\xe2\x82\xac\xf0\x9f\x98\x80", text("\x1b[8364u\x1b[128512u"));  // three and four bytes
-    // Codes no character has type nothing; a shifted letter out of range
-    // gives way to the key's own, shifted.
-    EXPECT_EQ("", text("\x1b[55296u\x1b[1114112u\x1b[99999999999u"));
-    EXPECT_EQ("A", text("\x1b[97:99999999;2u"));
-}
-
 TEST(decoder, skips_a_runaway_sequence_in_bounded_steps)
 {
     for (std::string introducer : {"\x1b[", "\x1bO"}) {
@@ -475,6 +440,16 @@ TEST(answers, are_taken_whole_with_their_values_and_never_as_keys)
         {"\x1b[?66;1$y", mode_report, 66, 1, ""},
         {"\x1bP>|kitty(0.26.5)\x1b\\", version, 0, 0, "kitty(0.26.5)"},
         {"\x1bP>|XTerm(379)\x1b\\", version, 0, 0, "XTerm(379)"},
+        {"\x1b[12;40R", cursor_position, 12, 40, ""},
+        {"\x1b[?12;40;1R", other_report, 0, 0, ""},
+        // The 8-bit forms a terminal that reads a character a byte answers
+        // in, once asked to (S8C1T): CSI 0x9B, DCS 0x90, ST 0x9C.
+        {"\x9b?64;1;2;6c", primary_attributes, 0, 0, ""},
+        {"\x9b>41;379;0c", secondary_attributes, 41, 0, ""},
+        {"\x9b?0u", kitty_flags, 0, 0, ""},
+        {"\x9b" "12;5R", cursor_position, 12, 5, ""},
+        {"\x90>|XTerm(379)\x9c", version, 0, 0, "XTerm(379)"},
+        {"\x90>|XTerm(379)\x1b\\", version, 0, 0, "XTerm(379)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.substr(1));
@@ -498,14 +473,15 @@ TEST(answers, are_at_most_256_bytes_long)
     EXPECT_EQ("answer 256", decoded_as(version(256), true));
     EXPECT_EQ("key 2 code 0", decoded_as(version(257), true));
     EXPECT_EQ("answer 256", decoded_as(mode_report(256), true));
-    EXPECT_EQ("skip 256", decoded_as(mode_report(257), true));  // up to the $ that rxvt ends keys with
+    // A report longer than any answer is none: skipped whole.
+    EXPECT_EQ("skip 257", decoded_as(mode_report(257), true));
     EXPECT_EQ("awaiting an answer", decoded_as(version(256).substr(0, 255), true));
     EXPECT_EQ("key 2 code 0", decoded_as(version(300).substr(0, 256), true));
 }
 
 // A cut answer is awaited for as long as an answer is (the wait's time
 // runs from its first bytes); one whose end never comes is keys: Alt with
-// [ or with Shift+P, or a sequence skipped.
+// [ or with Shift+P.
 TEST(answers, cut_short_are_awaited_and_are_keys_when_their_end_never_comes)
 {
     struct {
@@ -513,7 +489,7 @@ TEST(answers, cut_short_are_awaited_and_are_keys_when_their_end_never_comes)
         const char* then;
     } cases[] = {
         {"\x1b[?", "key 2 code 0"},        {"\x1b[?64;1", "key 2 code 0"}, {"\x1b[>41;3", "key 2 code 0"},
-        {"\x1bP>", "key 2 code 0"},        {"\x1bP>|XTe", "key 2 code 0"}, {"\x1b[?1036;1$", "skip 10"},
+        {"\x1bP>", "key 2 code 0"},        {"\x1bP>|XTe", "key 2 code 0"}, {"\x1b[?1036;1$", "key 2 code 0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ("awaiting an answer", decoded_as(c.start, true)) << c.start.substr(1);
@@ -521,9 +497,13 @@ TEST(answers, cut_short_are_awaited_and_are_keys_when_their_end_never_comes)
     }
 }
 
-// Only the answers to the wait's queries are answers, and none longer than
-// any terminal gives: the rest are keys at once, however more may come.
-TEST(answers, are_only_those_the_wait_asks_for)
+// Beside the answers to the wait's queries, only what no key sends is an
+// answer, however nobody asked for it: a sequence with a private marker, a
+// cursor position report on another row than the first (on the first it
+// has the form of F3 with modifiers, and is the key). The rest are keys at
+// once, however more may come, and nothing longer than any terminal gives
+// is an answer.
+TEST(answers, are_only_what_no_key_sends)
 {
     struct {
         const char* why;
@@ -534,12 +514,38 @@ TEST(answers, are_only_those_the_wait_asks_for)
         {"a report of settings nobody asked for", "\x1bP1$r0m\x1b\\", "key 2 code 0"},
         {"a version that never ends", "\x1bP>|" + std::string(300, 'x'), "key 2 code 0"},
         {"attributes that never end", "\x1b[?" + std::string(300, '1'), "skip 303"},
-        {"a private report with a colon", "\x1b[?1:2u", "skip 7"},
-        {"a mode report ended wrong", "\x1b[?1$x", "skip 5"},
+        {"a private report with a colon", "\x1b[?1:2u", "answer 7"},
+        {"a mode report ended wrong", "\x1b[?1$x", "answer 6"},
+        {"a mouse report", "\x1b[<0;12;5M", "answer 10"},
         {"a kitty key report", "\x1b[97;5u", "key 7 code 1"},
+        {"a cursor position report", "\x1b[12;40R", "answer 8"},
+        {"a cursor position report on the first row, or Ctrl+F3", "\x1b[1;5R", "key 6 code 0"},
+        {"F3 with no modifier", "\x1b[R", "key 3 code 0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.unit, decoded_as(c.bytes, true)) << c.why;
+}
+
+// The 8-bit introducers begin the sequences their 7-bit forms do, keys
+// among them; alone, or inside a UTF-8 character, they are no sequence.
+TEST(answers, in_8_bit_forms_are_told_from_keys_and_from_letters)
+{
+    struct {
+        const char* why;
+        std::string bytes;
+        bool more_may_come;
+        const char* unit;
+    } cases[] = {
+        {"CSI A is Up", "\x9b" "A", true, "key 2 code 0"},
+        {"SS3 P is F1", "\x8fP", true, "key 2 code 0"},
+        {"CSI alone, the terminal quiet", "\x9b", false, "skip 1"},
+        {"CSI alone, more to come", "\x9b", true, "awaiting more"},
+        {"DCS before anything but an answer", "\x90" "a", true, "skip 1"},
+        {"an accented capital whose second byte is CSI", "\xc3\x9b" "c", true, "skip 2"},
+        {"an answer cut short", "\x9b?64;1", true, "awaiting an answer"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.unit, decoded_as(c.bytes, c.more_may_come)) << c.why;
 }
 
 // Escape typed right before an answer stays the Escape key, and however

@@ -23,6 +23,8 @@
 #include "terminal/bytes.h"
 #include "terminal/keys/key_table.h"
 #include "terminal/keys/held_bytes.h"
+#include "terminal/keys/key_query.h"
+#include "terminal/keys/plain_mode.h"
 #include "terminal/keys/terminal_forms.h"
 #include "terminal/keys/wait_loop.h"
 
@@ -244,6 +246,85 @@ TEST(terminal_forms, are_what_the_fixtures_they_cite_record)
                 codes_of_the_keys.insert(k.reads_as().empty() ? expected[k.keys] : expected[k.reads_as()]);
         ASSERT_FALSE(codes_of_the_keys.empty()) << form.fixture << " records no key sending it";
         EXPECT_TRUE(codes_of_the_keys.count(code)) << "gives '" << code << "', not what " << form.fixture << " shows";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the key reports of a fixture recorded with them on type, unit by
+// unit, as the readers take keys typed ahead.
+std::string typed_by_reports(const std::string& bytes, terminal::key_reports reports)
+{
+    terminal::decoder_setup setup{0x7f};
+    setup.forms.set(terminal::form_group::plain_mode, reports != terminal::key_reports::kitty);
+    std::string typed;
+    for (auto rest = terminal::bytes_of(bytes); !rest.empty();) {
+        terminal::decoded unit = terminal::decode(rest, false, setup);
+        std::size_t length = std::max<std::size_t>(unit.length, 1);
+        typed += terminal::text_typed_by(unit, rest.first(length), setup);
+        rest = rest.subspan(length);
+    }
+    return typed;
+}
+
+// A key typed ahead with the key reports on is what the terminal sends for
+// it in its plain mode, as its own recordings without them say: Ctrl with
+// a letter the control character the line mode acts on, Caps Lock the
+// capital, Alt an Escape before the key, an arrow its sequence. Keys the
+// terminal takes for itself in either, or sends nothing for without its
+// reports, are left out, and so are those where the plain recording is of
+// another setting than the wait's, or the reports leave something out.
+TEST(recorded, key_reports_type_what_the_terminal_sends_in_its_plain_mode)
+{
+    struct {
+        const char* with_reports;
+        const char* plain;
+        terminal::key_reports reports;
+        // Why a key's plain bytes are not the ones to give.
+        const char* (*left_out)(const recorded_key& plain);
+    } terminals[] = {
+        {"kitty_protocol/kitty.keys", "kitty.keys", terminal::key_reports::kitty,
+         [](const recorded_key& plain) -> const char* {
+             // Pause, with no row in the table, is passed over.
+             return plain.keys == "Pause" ? "no key of the table" : nullptr;
+         }},
+        {"kitty_protocol/foot.keys", "foot.keys", terminal::key_reports::kitty,
+         [](const recorded_key& plain) -> const char* {
+             // foot's plain mode sends some modified keys in xterm's CSI 27
+             // form, and Caps Lock with Shift a capital where the others
+             // type the small letter; its Num Lock was not held.
+             if (plain.bytes.starts_with("\x1b[27;"))
+                 return "modified keys of foot's own";
+             if (plain.keys.starts_with("Caps_Lock shift") || plain.keys.starts_with("Num_Lock"))
+                 return "foot's own";
+             return nullptr;
+         }},
+        {"modified_keys/xterm.keys", "xterm.keys", terminal::key_reports::modified_keys,
+         [](const recorded_key& plain) -> const char* {
+             // Recorded with meta sending an eight-bit character, which the
+             // wait switches to an Escape before the key; and
+             // modifyOtherKeys does not report Caps Lock.
+             if (plain.keys.starts_with("alt+"))
+                 return "meta sends escape in the wait";
+             return plain.keys.starts_with("Caps_Lock shift") ? "no Caps Lock in modified keys" : nullptr;
+         }},
+    };
+    for (const auto& t : terminals) {
+        std::map<std::string, recorded_key> plain;
+        for (const recorded_key& k : read_fixture(std::filesystem::path(KEY_FIXTURES) / t.plain))
+            plain[k.keys] = k;
+        int compared = 0;
+        for (const recorded_key& k : read_fixture(std::filesystem::path(KEY_FIXTURES) / t.with_reports)) {
+            auto found = plain.find(k.keys);
+            if (found == plain.end() || k.taken() || found->second.taken() || found->second.bytes.empty() ||
+                t.left_out(found->second))
+                continue;
+            compared++;
+            EXPECT_EQ(found->second.bytes, typed_by_reports(k.bytes, t.reports)) << t.with_reports << ": " << k.keys;
+        }
+        EXPECT_GT(compared, 100) << t.with_reports;
     }
 }
 

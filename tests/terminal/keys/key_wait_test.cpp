@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "support/pay_statement.h"
+#include "support/polling.h"
 #include "support/programs.h"
 #include "support/prompts.h"
 #include "support/pty_session.h"
@@ -179,12 +180,89 @@ TEST(key_wait, lines_typed_ahead_of_the_wait_answer_the_next_prompt_once)
     ASSERT_TRUE(tty.wait_for(code_prompt));
     tty.type("-1\r17\r");
     ASSERT_TRUE(tty.wait_for(prompts::name)) << tty.screen();
-    // The terminal echoed them as they were typed; they are not shown again.
-    EXPECT_EQ(0u, occurrences(tty.screen(), "7\r\n\r\n" + code_prompt)) << tty.screen();
+    // The terminal echoed them as they were typed, before the wait; they are
+    // shown again after the prompt that reads them, and read once.
+    EXPECT_EQ(1u, occurrences(tty.screen(), testing_support::on_a_terminal(code_prompt) + "7\r\n")) << tty.screen();
     tty.type("Ana\r2000 0 0 0 0 0\r");
     ASSERT_TRUE(tty.wait_for(prompts::or_exit));
     ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
     EXPECT_EQ(1u, occurrences(tty.screen(), net_line));
+}
+
+// Answers nobody here asked for, arriving in the line mode before a wait
+// (another program's, or one that came later than any wait gave it):
+// dropped whole, in their 7-bit and 8-bit forms, deciding nothing and
+// reaching no prompt; the keys after them decide.
+TEST(key_wait, answers_in_the_line_mode_before_a_wait_decide_nothing)
+{
+    const char* answers[] = {
+        "\x1b[12;5R",         "\x9b" "12;5R",      "\x1b[?64;1;2;6c",          "\x9b?64;1;2;6c",
+        "\x1b[>1;4000;26c",   "\x1b[?0u",          "\x1bP>|XTerm(379)\x1b\\", "\x90>|XTerm(379)\x9c",
+    };
+    for (const char* answer : answers) {
+        SCOPED_TRACE(testing::PrintToString(std::string(answer)));
+        pty_session tty(payroll_program());
+        ASSERT_TRUE(tty.wait_for(code_prompt));
+        tty.type(std::string("-1\r") + answer);
+        ASSERT_TRUE(tty.wait_for_key_mode(true));
+        tty.type("1");
+        ASSERT_TRUE(tty.wait_for(code_prompt));
+        ASSERT_TRUE(tty.wait_reading_input());
+        tty.type("-1\r");
+        ASSERT_TRUE(tty.wait_for_key_mode(true));
+        tty.type("\r");
+        EXPECT_EQ(0, tty.wait_exit());
+        std::string screen = tty.screen();
+        std::string second = testing_support::on_a_terminal(code_prompt);
+        std::size_t at = screen.find(second, screen.find(second) + 1);
+        ASSERT_NE(std::string::npos, at) << testing::PrintToString(screen);
+        EXPECT_EQ(second + "-1\r\n", screen.substr(at, second.size() + 4));
+        EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+    }
+}
+
+// The continue key typed ahead of the wait, at a terminal whose answers
+// come late or never: they come while the next prompt waits for its
+// answer, typed a line at a time, and the session is the one a terminal
+// that answers at once gives: no answer reaches a prompt or the screen.
+TEST(key_wait, answers_that_come_late_reach_no_prompt)
+{
+    auto session = [](const fake_terminal& terminal) {
+        pty_session tty(payroll_program(), terminal);
+        auto failed = [&](const char* where) { return std::make_pair(std::string(where), tty.screen()); };
+        if (!tty.wait_for(code_prompt))
+            return failed("no first prompt");
+        tty.type("-1\r1");
+        if (!tty.wait_for(code_prompt) || !tty.wait_reading_input(10000))
+            return failed("no prompt after the wait");
+        if (!tty.wait_for_answers(terminal.answers.size(), 10000))
+            return failed("the terminal did not answer");
+        for (const char* line : {"7\r", "Ana\r", "2000 0 0 0 0 0\r", "-1\r"}) {
+            if (!tty.wait_reading_input())
+                return failed("no wait for a line");
+            tty.type(line);
+            if (!tty.wait_for(line[0] == '-' ? prompts::or_exit : std::string(line, 1)))
+                return failed("a line not shown");
+        }
+        if (!tty.wait_for(net_line) || !testing_support::poll_until([&] { return tty.waits_for_a_key(); }, 10000, 2))
+            return failed("no key wait after the statements");
+        tty.type(tty.screen().find("\x1b[>13u") != std::string::npos ? "\x1b[13u" : "\r");
+        int status = tty.wait_exit(10000);
+        if (status != 0 || !same_mode(tty.initial_mode(), tty.mode()))
+            return failed("not ended as it should");
+        std::string screen = tty.screen();
+        return std::make_pair(std::string(), without_sequences(screen.substr(screen.find(code_prompt))));
+    };
+    auto at_once = session(kitty);
+    ASSERT_EQ("", at_once.first) << testing::PrintToString(at_once.second);
+    EXPECT_FALSE(shows_an_answer(at_once.second));
+    for (int late_ms : {500, 1300, -1}) {
+        SCOPED_TRACE(late_ms < 0 ? "never" : std::to_string(late_ms) + " ms late");
+        auto late = session(late_ms < 0 ? testing_support::silent_terminal : testing_support::answering_late(kitty, late_ms));
+        ASSERT_EQ("", late.first) << testing::PrintToString(late.second);
+        EXPECT_EQ(at_once.second, late.second);
+        EXPECT_FALSE(shows_an_answer(late.second)) << testing::PrintToString(late.second);
+    }
 }
 
 // Whether `shown` is what the screen can show of the keys echoed as

@@ -168,8 +168,8 @@ TEST(line_discipline, follows_the_terminal_mode)
 }
 
 // Keys the line mode took before the wait come with their lines ended and
-// its end-of-file character kept as a zero byte; typed ones go on editing
-// the line they leave unfinished.
+// its end-of-file character kept as a zero byte, and are shown again where
+// they are read; typed ones go on editing the line they leave unfinished.
 TEST(line_discipline, goes_on_from_what_the_line_mode_took)
 {
     line_editor editor(usual_mode());
@@ -178,7 +178,49 @@ TEST(line_discipline, goes_on_from_what_the_line_mode_took)
     editor.type(terminal::bytes_of("x\x7f\x7fo\r"));
     typed_lines got = editor.finish();
     EXPECT_EQ((reads{"7\n", "An", "", "Jo\n"}), got.reads);
-    EXPECT_EQ("x\b \b\b \bo\n", got.echo);
+    EXPECT_EQ("7\nAnJox\b \b\b \bo\n", got.echo);
+}
+
+// What the echo shows of the characters typed: controls of either width in
+// a visible form, as the terminal reads them (a UTF-8 one, or one that
+// reads a character a byte), text as itself; a character of several bytes
+// once it is whole, however it is cut; and an erase takes back the columns
+// it showed, a tab back to where it began, counted from where the line
+// began on the screen.
+TEST(line_discipline, shows_what_a_terminal_can_show_without_acting_on_it)
+{
+    const line_discipline utf8 = testing_support::usual_line_mode(true);
+    struct {
+        const char* why;
+        line_discipline mode;
+        int column;  // where the line begins
+        std::vector<std::string> pieces;
+        std::string echo;
+    } cases[] = {
+        {"an accented capital is a letter at a utf8 terminal", utf8, 0, {"\xc3\x9b"}, "\xc3\x9b"},
+        {"a character cut between two pieces is shown once whole", utf8, 0, {"\xc3", "\x9b"}, "\xc3\x9b"},
+        {"the second byte of an accented capital is a control at an 8-bit terminal", usual_mode(), 0,
+         {"\xc3\x9b"}, "\xc3M-^["},
+        {"a c1 control in utf8", utf8, 0, {"A\xc2\x9b" "2J"}, "AM-^[2J"},
+        {"a byte 0x80 to 0x9f of no character at a utf8 terminal", utf8, 0, {"A\x9d" "0;x"}, "AM-^]0;x"},
+        {"an erased c1 control takes four columns", utf8, 0, {"\xc2\x9b\x7f"}, "M-^[\b \b\b \b\b \b\b \b"},
+        {"a character still being typed takes nothing back", utf8, 0, {"a\xc3", "\x7f"}, "a"},
+        {"an erased tab goes back to where it began", usual_mode(), 0, {"Ab\t\x7f" "c"}, "Ab\t\b\b\b\b\b\bc"},
+        {"a tab is placed from the column the line began at", usual_mode(), 16, {"Ab\t\x7f" "c"},
+         "Ab\t\b\b\b\b\b\bc"},
+        {"a tab after a prompt of odd length", usual_mode(), 13, {"\t\x7f" "c"}, "\t\b\b\bc"},
+        {"a tab after a caret form", usual_mode(), 0, {"\x16\x01\t\x7f"}, "^\b^A\t\b\b\b\b\b\b"},
+    };
+    for (const auto& c : cases) {
+        line_editor editor(c.mode);
+        editor.begin_at(c.column);
+        std::string echo;
+        for (const std::string& piece : c.pieces) {
+            editor.type(terminal::bytes_of(piece));
+            echo += editor.take().echo;
+        }
+        EXPECT_EQ(c.echo, echo) << c.why;
+    }
 }
 
 // Taken a piece at a time, the keys give what they give at once, and the

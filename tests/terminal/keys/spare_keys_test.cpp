@@ -28,10 +28,10 @@ struct kept_keys {
 
     // Each step a reader takes, in words: the echo, then "read <text>" or
     // "signal".
-    std::vector<std::string> read_all()
+    std::vector<std::string> read_all(spare_keys::terminal_is terminal = spare_keys::terminal_is::done)
     {
         std::vector<std::string> steps;
-        while (std::optional<spare_keys::typed> typed = spare.take_read()) {
+        while (std::optional<spare_keys::typed> typed = spare.take_read(terminal, 0)) {
             std::string step = "echo " + typed->echo;
             if (typed->signal)
                 step += " signal";
@@ -79,22 +79,99 @@ TEST(spare_keys, are_edited_a_read_at_a_time_when_the_readers_take_them)
     }
 }
 
-// Typed before the wait, the line mode's bytes were shown when they came:
-// they are not shown again, and a line typed on from them is edited on.
-TEST(spare_keys, show_only_what_the_line_mode_did_not)
+// Typed before the wait, the line mode's bytes were shown where they were
+// typed, before the prompt that reads them: they are shown again after it,
+// but for a line shown where it is read; answers among them are dropped;
+// and a line typed on from them is edited on.
+TEST(spare_keys, show_the_line_mode_bytes_again_where_they_are_read)
 {
     spare_keys spare;
     spare.found({testing_support::usual_line_mode(), {0x7f}, false, true});
-    spare.bytes().expect_line_mode(3);
-    spare.bytes().receive(terminal::bytes_of("7\nAnx\x7f" "a\r"));
-    std::optional<spare_keys::typed> first = spare.take_read();
+    spare.bytes().expect_line_mode(11);
+    spare.bytes().receive(terminal::bytes_of("\x1b[12;5R7\nAnx\x7f" "a\r"));
+    spare.bytes().receive_shown_line(terminal::bytes_of("Bia\n"));
+    std::optional<spare_keys::typed> first = spare.take_read(spare_keys::terminal_is::done, 0);
     ASSERT_TRUE(first && first->read);
     EXPECT_EQ("7\n", *first->read);
-    EXPECT_EQ("", first->echo);
-    std::optional<spare_keys::typed> second = spare.take_read();
+    EXPECT_EQ("7\n", first->echo);
+    std::optional<spare_keys::typed> second = spare.take_read(spare_keys::terminal_is::done, 0);
     ASSERT_TRUE(second && second->read);
     EXPECT_EQ("Ana\n", *second->read);
-    EXPECT_EQ("nx\b \ba\n", second->echo);
+    EXPECT_EQ("Anx\b \ba\n", second->echo);
+    std::optional<spare_keys::typed> third = spare.take_read(spare_keys::terminal_is::done, 0);
+    ASSERT_TRUE(third && third->read);
+    EXPECT_EQ("Bia\n", *third->read);
+    EXPECT_EQ("", third->echo);
+}
+
+// While the terminal is held for them, a line the keys begin waits for its
+// end, the keys typed after it editing it, and a key cut short for its
+// rest, until the terminal has been quiet; without a terminal to go on at,
+// the line is the last read.
+TEST(spare_keys, keep_a_line_begun_for_the_keys_typed_after_it)
+{
+    using is = spare_keys::terminal_is;
+    kept_keys kept("7\rJo\xc3");
+    EXPECT_EQ((steps{"echo 7\n read 7\n", "echo Jo"}), kept.read_all(is::sending));
+    EXPECT_TRUE(kept.spare.end_inside_a_line());
+    kept.spare.bytes().receive(terminal::bytes_of("\xa3\x7f\x7f" "Ana\x1b"));
+    EXPECT_EQ((steps{"echo \xc3\xa3\b \b\b \bAna"}), kept.read_all(is::sending));
+    EXPECT_EQ("\x1b", terminal::text_of(kept.spare.bytes().held())) << "the Escape may begin a key";
+    EXPECT_EQ((steps{"echo ^["}), kept.read_all(is::quiet));
+    kept.spare.bytes().receive(terminal::bytes_of("\x7f\r"));
+    EXPECT_EQ((steps{"echo \b \b\b \b\n read JAna\n"}), kept.read_all(is::sending));
+    EXPECT_FALSE(kept.spare.end_inside_a_line());
+
+    kept_keys ended("7\rJo");
+    EXPECT_EQ((steps{"echo 7\n read 7\n", "echo Jo read Jo"}), ended.read_all(is::done));
+}
+
+// Whether the keys held leave a line begun, edited as a reader would
+// edit them, without taking them.
+TEST(spare_keys, tell_whether_they_end_inside_a_line)
+{
+    struct {
+        std::string bytes;
+        bool inside;
+    } cases[] = {
+        {"", false},
+        {"7\r", false},
+        {"7\rA", true},
+        {"7", true},
+        {"\x1b[?62;c", false},
+        {"7\r\x1b[?62;c", false},
+        {"An\x03", false},
+        {"An\x15", false},
+        {"A\x16", true},
+        {"\x04", false},
+        {"7\r\x1b", true},
+    };
+    for (const auto& c : cases) {
+        kept_keys kept(c.bytes);
+        EXPECT_EQ(c.inside, kept.spare.end_inside_a_line()) << testing::PrintToString(c.bytes);
+        EXPECT_EQ(c.bytes, terminal::text_of(kept.spare.bytes().held())) << "taken";
+    }
+    kept_keys elsewhere("7\rA", false, false);
+    EXPECT_FALSE(elsewhere.spare.end_inside_a_line()) << "no reader types on";
+}
+
+// Answers the query round gave up on are awaited until the primary
+// attributes, which come last, are dropped: by a reader or a wait.
+TEST(spare_keys, know_when_the_late_answers_are_in)
+{
+    kept_keys by_a_reader("\x1b[>1;4000;26c7\r\x1b[?62;c");
+    by_a_reader.spare.bytes().await_late_answers();
+    std::optional<spare_keys::typed> first = by_a_reader.spare.take_read(spare_keys::terminal_is::done, 0);
+    ASSERT_TRUE(first && first->read);
+    EXPECT_EQ("7\n", *first->read);
+    EXPECT_TRUE(by_a_reader.spare.bytes().awaits_late_answers()) << "the attributes not yet reached";
+    EXPECT_FALSE(by_a_reader.spare.take_read(spare_keys::terminal_is::done, 0));
+    EXPECT_FALSE(by_a_reader.spare.bytes().awaits_late_answers());
+
+    kept_keys by_a_wait("\x1b[?62;c1");
+    by_a_wait.spare.bytes().await_late_answers();
+    ASSERT_EQ('1', first_code(by_a_wait.spare.take_key()));
+    EXPECT_FALSE(by_a_wait.spare.bytes().awaits_late_answers());
 }
 
 // The next wait takes its key from the front of the lines no reader has
@@ -104,7 +181,7 @@ TEST(spare_keys, give_the_next_wait_its_key_from_the_front)
 {
     kept_keys kept("1-1\r\r\x1b[9");
     ASSERT_EQ('1', first_code(kept.spare.take_key()));
-    std::optional<spare_keys::typed> code = kept.spare.take_read();
+    std::optional<spare_keys::typed> code = kept.spare.take_read(spare_keys::terminal_is::done, 0);
     ASSERT_TRUE(code && code->read);
     EXPECT_EQ("-1\n", *code->read);
     ASSERT_EQ(13, first_code(kept.spare.take_key()));
@@ -117,12 +194,12 @@ TEST(spare_keys, give_the_next_wait_its_key_from_the_front)
 TEST(spare_keys, stay_for_the_next_wait_when_standard_input_is_not_the_terminal)
 {
     kept_keys elsewhere("7\r", false, false);
-    EXPECT_FALSE(elsewhere.spare.take_read());
+    EXPECT_FALSE(elsewhere.spare.take_read(spare_keys::terminal_is::done, 0));
     ASSERT_EQ('7', first_code(elsewhere.spare.take_key()));
 
     kept_keys discarded("7\rAn");
     discarded.spare.discard();
-    EXPECT_FALSE(discarded.spare.take_read());
+    EXPECT_FALSE(discarded.spare.take_read(spare_keys::terminal_is::done, 0));
     EXPECT_FALSE(discarded.spare.take_key());
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "support/scripted_terminal.h"
+#include "support/usual_line_mode.h"
 #include "terminal/bytes.h"
 #include "terminal/keys/key_decoder.h"
 
@@ -21,6 +22,8 @@ std::string held_text(const terminal::held_bytes& bytes)
 {
     return std::string(bytes.held().begin(), bytes.held().end());
 }
+
+const terminal::line_discipline line_mode = testing_support::usual_line_mode();
 
 TEST(wait_loop, an_answer_that_never_ends_holds_the_wait_no_longer_than_the_time_to_answer)
 {
@@ -70,14 +73,25 @@ TEST(wait_loop, drops_the_answers_around_the_key)
 // Bytes that come in the instant the key mode is left, after the switch
 // back's last look: the line mode then holds them, raw, and hands them on
 // as one read; the switch back must take them, or they would reach the next
-// prompt untranslated and unechoed.
+// prompt untranslated and unechoed. A line typed just after the switch,
+// which the line mode has shown, translated and ended, is taken as the
+// line mode's own, not to be shown twice.
 TEST(switch_back, takes_what_came_in_the_instant_of_the_switch)
 {
-    testing_support::scripted_terminal tty;
-    tty.send_on_restore("Ana\r");
-    terminal::held_bytes held;
-    EXPECT_TRUE(terminal::switch_back(tty, held, {0x7f}));
-    EXPECT_EQ("Ana\r", held_text(held));
+    struct {
+        std::string came;
+        bool line_mode, shown;
+    } cases[] = {{"Ana\r", false, false}, {"Ana\n", true, true}, {"\x1b[A", false, false}};
+    for (const auto& c : cases) {
+        testing_support::scripted_terminal tty;
+        tty.send_on_restore(c.came);
+        terminal::held_bytes held;
+        EXPECT_TRUE(terminal::switch_back(tty, held, {0x7f}, line_mode));
+        EXPECT_EQ(c.came, held_text(held));
+        terminal::held_bytes::run run = held.front();
+        EXPECT_EQ(c.line_mode, run.line_mode) << testing::PrintToString(c.came);
+        EXPECT_EQ(c.shown, run.shown) << testing::PrintToString(c.came);
+    }
 }
 
 // A terminal that cannot be read ends the wait, whatever it was in the
@@ -107,7 +121,7 @@ TEST(switch_back, says_when_the_mode_could_not_be_put_back)
     testing_support::scripted_terminal tty;
     tty.send("7\r").fail_restore();
     terminal::held_bytes held;
-    EXPECT_FALSE(terminal::switch_back(tty, held, {0x7f}));
+    EXPECT_FALSE(terminal::switch_back(tty, held, {0x7f}, line_mode));
     EXPECT_EQ(1, tty.restores());
     EXPECT_EQ("7\r", held_text(held));
 }
@@ -132,7 +146,7 @@ TEST(switch_back, takes_the_spare_keys_while_they_come_and_the_rest_of_one_cut_s
         for (const auto& [bytes, at] : c.pieces)
             tty.send(bytes, at);
         terminal::held_bytes held;
-        EXPECT_TRUE(terminal::switch_back(tty, held, {0x7f})) << c.why;
+        EXPECT_TRUE(terminal::switch_back(tty, held, {0x7f}, line_mode)) << c.why;
         EXPECT_EQ(c.held, held_text(held)) << c.why;
     }
 }
@@ -144,7 +158,7 @@ TEST(switch_back, leaves_a_lost_terminal_alone)
     testing_support::scripted_terminal tty;
     tty.send("7").send_on_restore("8").lose();
     terminal::held_bytes held;
-    EXPECT_TRUE(terminal::switch_back(tty, held, {0x7f}));
+    EXPECT_TRUE(terminal::switch_back(tty, held, {0x7f}, line_mode));
     EXPECT_EQ(0, tty.reads());
     EXPECT_EQ("", tty.written());
     EXPECT_TRUE(held.empty());
