@@ -82,10 +82,12 @@ public:
             bool line_begun = kept.spare.end_inside_a_line();
             int timeout_ms = cut_short ? escape_timeout_ms : -1;
             if (!line_begun) {
-                // Held for late answers alone: read until they are due.
+                // Held for late answers alone, or for nothing: the keys still
+                // coming are the readers' first, the terminal maybe given
+                // back; while held, it is read until the answers are due.
                 settle_the_terminal();
                 if (!kept.held)
-                    return false;
+                    continue;
                 timeout_ms = milliseconds_until(kept.late_answers_due);
             }
             byte_source::arrival got = tty->read_on(timeout_ms);
@@ -97,11 +99,13 @@ public:
         }
     }
 
-    // A refusal throws them away, and nothing holds the terminal for them.
+    // A refusal throws them away, those still coming too, and nothing holds
+    // the terminal for them.
     void discard() override
     {
         kept.spare.discard();
         settle_the_terminal();
+        kept.spare.discard();
     }
 };
 spare_reads spare_for_input;

@@ -255,6 +255,31 @@ TEST(typed_ahead, a_line_typed_as_the_wait_gives_the_terminal_back_is_shown_once
     EXPECT_EQ(1u, occurrences(tty.screen(), net_line));
 }
 
+// A name a burst begins, then a kill typed after it that empties it, and
+// the rest typed right behind the kill: what comes as the terminal goes
+// back to its line mode, the line begun being over, is the readers' first.
+// With every write 300 ms late, the rest comes between the kill's echo and
+// the switch back.
+TEST(typed_ahead, keys_behind_a_correction_that_empties_a_line_begun_are_read)
+{
+    pty_session tty({"strace", "-f", "-qqq", "-o", "/dev/null", "-e", "trace=write", "-e",
+                     "inject=write:delay_exit=300000", payroll_program()},
+                    testing_support::plain_terminal, {});
+    ASSERT_TRUE(tty.wait_for(code_prompt, 20000));
+    tty.type("-1\r");
+    ASSERT_TRUE(tty.wait_for_key_mode(true, 20000));
+    tty.type("17\ryz");
+    ASSERT_TRUE(tty.wait_for(testing_support::prompts::name + "yz", 20000));
+    tty.type("\x15");
+    ASSERT_TRUE(tty.wait_for("\b \b\b \b", 20000));
+    tty.type("Ana\r" + employee_answers + "-1\r");
+    ASSERT_TRUE(tty.wait_for(net_line, 20000)) << testing::PrintToString(tty.screen());
+    ASSERT_TRUE(tty.wait_for_key_mode(true, 20000));
+    tty.type("\r");
+    EXPECT_EQ(0, tty.wait_exit(20000));
+    EXPECT_EQ(1u, occurrences(tty.screen(), labels::name + "Ana\r\n")) << testing::PrintToString(tty.screen());
+}
+
 // At a terminal that reports keys as the kitty protocol does, a name typed
 // fast behind the continue key and the code is what the same keys type in
 // the terminal's plain mode: its letters beyond ASCII kept, Caps Lock
