@@ -235,9 +235,8 @@ TEST(typed_ahead, a_key_typed_before_the_wait_is_shown_and_edited_at_its_prompt)
 // what came with it.
 TEST(typed_ahead, a_line_typed_as_the_wait_gives_the_terminal_back_is_shown_once)
 {
-    pty_session tty({"strace", "-f", "-qqq", "-o", "/dev/null", "-e", "trace=ioctl", "-e",
-                     "inject=ioctl:delay_exit=300000", payroll_program()},
-                    testing_support::plain_terminal, {});
+    pty_session tty(testing_support::with_calls_late("ioctl", 300, payroll_program()), testing_support::plain_terminal,
+                    {});
     ASSERT_TRUE(tty.wait_for(code_prompt, 20000));
     tty.type("-1\r");
     ASSERT_TRUE(tty.wait_for_key_mode(true, 20000));
@@ -262,9 +261,8 @@ TEST(typed_ahead, a_line_typed_as_the_wait_gives_the_terminal_back_is_shown_once
 // the switch back.
 TEST(typed_ahead, keys_behind_a_correction_that_empties_a_line_begun_are_read)
 {
-    pty_session tty({"strace", "-f", "-qqq", "-o", "/dev/null", "-e", "trace=write", "-e",
-                     "inject=write:delay_exit=300000", payroll_program()},
-                    testing_support::plain_terminal, {});
+    pty_session tty(testing_support::with_calls_late("write", 300, payroll_program()), testing_support::plain_terminal,
+                    {});
     ASSERT_TRUE(tty.wait_for(code_prompt, 20000));
     tty.type("-1\r");
     ASSERT_TRUE(tty.wait_for_key_mode(true, 20000));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -11,5 +12,16 @@ namespace testing_support {
 // tests built here run that build end to end.
 std::string payroll_program();
 std::string keycodes_program();
+
+// `program` run under strace with every `call` it makes `ms` milliseconds
+// late in returning: a window of the program's a few microseconds wide made
+// wide enough to type into. LeakSanitizer cannot look into a traced
+// program, and is told not to.
+inline std::vector<std::string> with_calls_late(const std::string& call, int ms, const std::string& program)
+{
+    return {"env",  "ASAN_OPTIONS=detect_leaks=0",
+            "strace", "-f", "-qqq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+            "inject=" + call + ":delay_exit=" + std::to_string(ms * 1000), program};
+}
 
 }  // namespace testing_support
