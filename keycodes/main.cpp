@@ -2,6 +2,7 @@
 // can see what the program makes of their terminal.
 #include <string>
 
+#include "terminal/exit_status.h"
 #include "terminal/keys/key_wait.h"
 #include "terminal/output/output.h"
 #include "terminal/program.h"
@@ -20,7 +21,8 @@ constexpr terminal::program_text about{
     "Mostra, para cada tecla pressionada, os codigos que o payroll recebe dela\n"
     "depois dos contracheques, e como o terminal informa as teclas.\n"
     "Ctrl+C duas vezes seguidas termina.\n",
-    "keycodes: nao aceita argumentos; le as teclas do terminal. Veja keycodes --help."};
+    "nao aceita argumentos; le as teclas do terminal. Veja keycodes --help.",
+    "; o programa termina aqui."};
 
 const char* described(terminal::key_reports reports)
 {
@@ -53,17 +55,17 @@ int main(int argc, char** argv)
         // Keys typed in one burst are each shown in turn.
         int code = getch();
         if (code < 0 && terminal::terminal_failed())
-            return terminal::terminal_failed_status;
+            return terminal::finish_program(terminal::exit_status::terminal_failed);
         if (code < 0) {
-            terminal::tell_operator("keycodes: nao ha terminal para ler as teclas.");
-            return 1;
+            terminal::tell_as_the_program("nao ha terminal para ler as teclas.");
+            return terminal::finish_program(terminal::exit_status::no_terminal);
         }
         cout << code;
         if (code == 0)
             cout << " " << getch();
         cout << "\n";
         if (code == ctrl_c && previous == ctrl_c)
-            return 0;
+            return terminal::finish_program(terminal::exit_status::success);
         previous = code;
     }
 }

@@ -1,6 +1,7 @@
 #include "payroll/dadfunc.h"
 #include "payroll/print_report.h"
 #include "payroll/read_employees.h"
+#include "terminal/exit_status.h"
 #include "terminal/input/line_source.h"
 #include "terminal/keys/key_wait.h"
 #include "terminal/output/output.h"
@@ -16,8 +17,8 @@ constexpr terminal::program_text about{
     "imprime o contracheque de cada um quando o codigo e 0 ou negativo.\n"
     "As respostas vem da entrada padrao: digitadas no terminal, ou de um arquivo\n"
     "ou pipe (payroll < arquivo). As regras estao no manual: man payroll.\n",
-    "payroll: nao aceita argumentos. Para ler as respostas de um arquivo: payroll < arquivo. "
-    "Veja payroll --help."};
+    "nao aceita argumentos. Para ler as respostas de um arquivo: payroll < arquivo. Veja payroll --help.",
+    "; o programa termina depois dos contracheques."};
 
 }  // namespace
 
@@ -25,11 +26,10 @@ constexpr terminal::program_text about{
 // code of 48 (the digit 0) or above starts the next cycle, whose employees
 // are added to the table, anything else ends the program.
 //
-// Exit status: 0 when every answer was taken, 1 when something typed was
-// lost (see read_employees), 2 when standard output failed or the command
-// line was refused, 3 when standard input could not be read, 4 when the
-// terminal could not be switched, read or given back for the key, or shown
-// the keys typed ahead, 5 when memory ran out.
+// Exit status (terminal/exit_status.h): success when every answer was
+// taken, answers_lost when something typed was lost (see read_employees),
+// input_failed, terminal_failed, and those the terminal facilities end the
+// program with at once.
 int main(int argc, char** argv)
 {
     if (int status = terminal::start_program(argc, argv, about); status >= 0)
@@ -49,9 +49,10 @@ int main(int argc, char** argv)
         if (cod < 48)
             cod = -1;
     } while (cod >= 0);
+    namespace status = terminal::exit_status;
     if (terminal::terminal_failed())
-        return terminal::terminal_failed_status;
+        return terminal::finish_program(status::terminal_failed);
     if (terminal::input.failed())
-        return terminal::input_failed_status;
-    return kept ? 0 : 1;
+        return terminal::finish_program(status::input_failed);
+    return terminal::finish_program(kept ? status::success : status::answers_lost);
 }

@@ -1,5 +1,7 @@
 #include "payroll/read_employees.h"
 
+#include <cstdio>
+
 #include "payroll/compute_pay.h"
 #include "terminal/input/line_reader.h"
 #include "terminal/input/line_source.h"
@@ -64,17 +66,18 @@ bool read_employees(dadfunc (&fcn)[nf], int& i, int& n, int& cod)
     reply got = ask("\nEntre com o codigo do funcionario:\t", cod);
     while (got == reply::accepted && cod > 0) {
         if (i == nf) {
-            terminal::tell_operator("payroll: a tabela esta cheia (100 funcionarios); a entrada termina aqui.");
+            char full[80];
+            std::snprintf(full, sizeof full, "a tabela esta cheia (%d funcionarios); a entrada termina aqui.", nf);
+            terminal::tell_as_the_program(full);
             terminal::input.discard();
             kept = false;
             break;
         }
         got = read_fields(fcn[i]);
         if (got != reply::accepted) {
-            terminal::tell_operator(
-                got == reply::refused
-                    ? "payroll: funcionario incompleto descartado: a entrada terminou na resposta recusada."
-                    : "payroll: funcionario incompleto descartado: a entrada terminou antes dos seus dados.");
+            terminal::tell_as_the_program(got == reply::refused
+                                              ? "funcionario incompleto descartado: a entrada terminou na resposta recusada."
+                                              : "funcionario incompleto descartado: a entrada terminou antes dos seus dados.");
             kept = false;
             break;
         }

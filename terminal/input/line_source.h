@@ -127,7 +127,4 @@ void discard_terminal_input_until_quiet(int fd, int ms);
 // takes to read a message and start typing the answer again.
 inline constexpr int quiet_after_discard_ms = 400;
 
-// Exit status when standard input could not be read.
-inline constexpr int input_failed_status = 3;
-
 }  // namespace terminal

@@ -568,7 +568,7 @@ void act_on(kept_between_waits& kept, const spare_keys::typed& typed)
     int tty = terminal_device.fd();
     if (!typed.echo.empty() && tty >= 0 && !kept.failed) {
         constexpr char what[] = "mostrar no terminal as teclas digitadas";
-        constexpr char then[] = "; o programa termina depois dos contracheques.";
+        const char* then = program_finishes;
         pid_t foreground = ::tcgetpgrp(tty);
         if (foreground == -1) {
             fail(kept, what, std::strerror(errno), then);

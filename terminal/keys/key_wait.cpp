@@ -1,7 +1,6 @@
 #include "terminal/keys/key_wait.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -18,20 +17,6 @@ namespace {
 // For the whole run: one wait leaves here what the next one takes up.
 kept_between_waits kept;
 
-// A terminal left held in the key mode is given back as the program ends,
-// before its static objects go: the exit status then tells a way back that
-// failed, as any other.
-void give_back_as_the_program_ends()
-{
-    if (!kept.held)
-        return;
-    cout.flush();
-    bool given_back = kept.held->give_back();
-    kept.held.reset();
-    if (!given_back)
-        end_program(terminal_failed_status);
-}
-
 int milliseconds_until(byte_source::clock::time_point due)
 {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(due - byte_source::clock::now()).count();
@@ -44,13 +29,8 @@ bool settle_the_terminal()
     if (!kept.held)
         return true;
     bool settled = kept.held->settle();
-    if (!kept.held->held()) {
+    if (!kept.held->held())
         kept.held.reset();
-    } else {
-        static bool registered = false;
-        if (!registered)
-            registered = std::atexit(give_back_as_the_program_ends) == 0;
-    }
     return settled;
 }
 
@@ -162,6 +142,15 @@ terminal_description describe_terminal()
 bool terminal_failed()
 {
     return kept.failed;
+}
+
+bool give_the_terminal_back()
+{
+    if (!kept.held)
+        return true;
+    bool given_back = kept.held->give_back();
+    kept.held.reset();
+    return given_back;
 }
 
 }  // namespace terminal

@@ -27,8 +27,9 @@ int getch();
 // terminal back, when that is what failed), and getch gave -1.
 bool terminal_failed();
 
-// Exit status when the terminal failed so.
-inline constexpr int terminal_failed_status = 4;
+// The terminal a wait leaves held for the readers given back, as the
+// program ends: false when it could not be.
+bool give_the_terminal_back();
 
 // How the terminal reports keys to getch (found once, by asking it), and
 // the name and version it gives itself when asked (XTerm(379), tmux

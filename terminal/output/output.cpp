@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "terminal/exit_status.h"
 #include "terminal/output/general_format.h"
 #include "terminal/output/shown_text.h"
 
@@ -13,6 +14,7 @@ namespace terminal {
 
 output cout;
 const char* program_name = "";
+const char* program_finishes = "";
 
 namespace {
 
@@ -40,7 +42,7 @@ void write_output(const char* bytes, std::size_t size)
     if (write_fully(standard_output, bytes, size))
         return;
     tell_failure("escrever a saida", errno ? std::strerror(errno) : "nada foi escrito");
-    end_program(output_failed_status);
+    end_program(exit_status::output_failed);
 }
 
 }  // namespace
@@ -153,7 +155,7 @@ void tell_failure(const char* what, const char* reason, const char* then)
 int tell_out_of_memory()
 {
     tell_failure("reservar memoria", std::strerror(ENOMEM), "; o programa termina aqui.");
-    return out_of_memory_status;
+    return exit_status::out_of_memory;
 }
 
 }  // namespace terminal

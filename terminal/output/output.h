@@ -49,9 +49,6 @@ struct from_input {
 
 extern output cout;
 
-// Exit status when standard output could not be written.
-inline constexpr int output_failed_status = 2;
-
 // Writes all of `bytes` to `fd` (1 standard output, 2 standard error, or a
 // terminal the program opened), through interruptions and short writes;
 // false when the descriptor stops taking them. Safe in a signal handler.
@@ -86,10 +83,14 @@ inline constexpr int standard_error = 2;
 void tell_operator(const char* text);
 
 // The name each message on standard error begins with, the running
-// program's: answer_command_line takes it from the program's own text.
-// Until then (code run without a command line, as by a test) messages
-// begin with no name.
+// program's: start_program takes it from the program's own text. Until
+// then (code run without a command line, as by a test) messages begin with
+// no name.
 extern const char* program_name;
+// What the running program still does after a failure it finishes its work
+// despite (payroll prints its statements), said after the failure: from
+// the program's own text too.
+extern const char* program_finishes;
 
 // A message of the program's own on standard error: "<program>: <text>".
 void tell_as_the_program(const char* text);
@@ -101,6 +102,5 @@ void tell_failure(const char* what, const char* reason, const char* then = "");
 
 // Memory ran out: told, and the exit status for it given back.
 int tell_out_of_memory();
-inline constexpr int out_of_memory_status = 5;
 
 }  // namespace terminal
