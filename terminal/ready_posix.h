@@ -1,6 +1,14 @@
 #pragma once
 
+#include <csignal>
+#include <cstddef>
+
 namespace terminal {
+
+// The one wait on a descriptor, for everything the program reads and
+// writes on POSIX: with ppoll where the system has it, pselect elsewhere
+// (macOS, whose poll does not wait on a terminal), the signal mask swapped
+// for the wait alone where one is given.
 
 // Standard input or output may have been left non-blocking (O_NONBLOCK) by
 // another program: a tool that crashed at the same terminal, or the writer
@@ -14,5 +22,19 @@ bool would_block(int error);
 // through interruptions; false when it cannot be waited on.
 enum class ready_to { read, write };
 bool wait_until_ready(int fd, ready_to what);
+
+// Waits up to `timeout_ms` (-1: as long as it takes) for `fd` to have bytes
+// to read and reads what there is, up to `size` bytes: the one timed wait
+// for input, the key wait's and the discard's after a refusal. While it
+// waits, the signal mask is `mask` (null: the one in force), so that a
+// signal blocked elsewhere can arrive only here.
+struct waiting_read {
+    // interrupted: by a signal, or woken with nothing to read after all
+    // (EAGAIN); the caller looks again.
+    enum { bytes, quiet, interrupted, ended, failed } outcome;
+    std::size_t size;  // of the bytes read
+};
+waiting_read read_when_ready(int fd, unsigned char* into, std::size_t size, int timeout_ms,
+                             const sigset_t* mask = nullptr);
 
 }  // namespace terminal

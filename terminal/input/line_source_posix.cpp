@@ -4,7 +4,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "terminal/input/waiting_read_posix.h"
 #include "terminal/ready_posix.h"
 
 namespace terminal {

@@ -11,7 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "terminal/input/waiting_read_posix.h"
+#include "terminal/ready_posix.h"
 #include "terminal/keys/key_decoder.h"
 #include "terminal/keys/key_mode_posix.h"
 #include "terminal/keys/key_terminal_state.h"

@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "terminal/input/waiting_read_posix.h"
+#include "terminal/ready_posix.h"
 #include "terminal/keys/key_mode_posix.h"
 #include "terminal/keys/key_query.h"
 #include "terminal/keys/terminal_port.h"

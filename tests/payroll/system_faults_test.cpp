@@ -1,5 +1,5 @@
 // Each call the program makes after start-up to read, write, wait (ppoll,
-// pselect), open the terminal, set its mode and ask for its foreground job
+// also for a descriptor left non-blocking), open the terminal, set its mode and ask for its foreground job
 // (the ioctls of tcsetattr and tcgetpgrp), and to set the key wait's
 // signal handlers and their stack, fails in turn, under strace's
 // fault injection (Debian: strace), with each error that call can really
@@ -60,8 +60,6 @@ struct failing_call {
 const failing_call read_call{"read", "", {"EINTR", "EAGAIN", "EIO"}};
 const failing_call write_call{"write", "", {"EINTR", "EAGAIN", "EIO", "ENOSPC", "EPIPE"}};
 const failing_call ppoll_call{"ppoll", "", {"EINTR", "ENOMEM"}};
-// What select and pselect call, waiting for a descriptor left non-blocking.
-const failing_call pselect_call{"pselect6", "", {"EINTR", "ENOMEM"}};
 // tcsetattr's; and tcgetpgrp's, which fails only at a terminal that hung
 // up, where every later ioctl fails too. The other ioctls only read what
 // the terminal holds.
@@ -72,8 +70,8 @@ const failing_call open_call{"openat", "", {"EINTR", "EIO", "ENXIO", "EMFILE"}};
 // wait goes on without the handler, or without that stack.
 const failing_call sigaction_call{"rt_sigaction", "", {"EINVAL"}};
 const failing_call stack_call{"sigaltstack", "", {"ENOMEM", "EPERM"}};
-const failing_call every_call[] = {read_call,       write_call, pselect_call,   ppoll_call, set_mode_call,
-                                   foreground_call, open_call,  sigaction_call, stack_call};
+const failing_call every_call[] = {read_call, write_call,     ppoll_call, set_mode_call, foreground_call,
+                                   open_call, sigaction_call, stack_call};
 
 std::string name_of(const failing_call& c)
 {
@@ -135,14 +133,12 @@ void PrintTo(const session_case& c, std::ostream* os)
     *os << c.name;
 }
 
-// A terminal left non-blocking is waited for with pselect.
 const session_case sessions[] = {
     {"scripted", session::scripted, {read_call, write_call, open_call}},
     {"typed", session::typed,
      {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call, stack_call}},
     {"typed_nonblocking", session::typed_nonblocking,
-     {read_call, write_call, pselect_call, ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call,
-      stack_call}},
+     {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call, stack_call}},
     {"typed_stopped", session::typed_stopped,
      {read_call, write_call, ppoll_call, set_mode_call, foreground_call, open_call, sigaction_call, stack_call}},
     {"typed_ahead", session::typed_ahead,
@@ -381,8 +377,7 @@ std::vector<std::size_t> occurrences_to_fail(const std::vector<traced_call>& cal
     if (found.size() <= most_occurrences)
         return found;
     bool on_a_descriptor = call.name == std::string("read") || call.name == std::string("write") ||
-                           call.name == std::string("ioctl") || call.name == std::string("ppoll") ||
-                           call.name == std::string("pselect6");
+                           call.name == std::string("ioctl") || call.name == std::string("ppoll");
     if (on_a_descriptor) {
         found.resize(most_occurrences);
         return found;
