@@ -146,7 +146,7 @@ windows-installer:
 # for the kernel). console-fixture records what the console sends for every
 # key twice, and compares the two with each other and with the fixture kept
 # in the tests; console-test runs the programs on the console itself.
-CONSOLE_FIXTURE = tests/terminal/keys/key_fixtures/linux-console.keys
+CONSOLE_FIXTURE = tests/terminal/keys/decoding/key_fixtures/linux-console.keys
 console-kernel:
 	sh tests/console/fetch_kernel.sh $(BUILD)/console
 

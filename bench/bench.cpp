@@ -29,9 +29,9 @@
 #include "support/prompts.h"
 #include "support/pty_session.h"
 #include "terminal/bytes.h"
-#include "terminal/keys/key_wait.h"
-#include "terminal/keys/spare_keys.h"
-#include "terminal/keys/wait_loop.h"
+#include "terminal/keys/wait/key_wait.h"
+#include "terminal/keys/typed_ahead/spare_keys.h"
+#include "terminal/keys/wait/wait_loop.h"
 
 namespace {
 

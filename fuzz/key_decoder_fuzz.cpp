@@ -9,8 +9,8 @@
 #include <span>
 
 #include "terminal/bytes.h"
-#include "terminal/keys/key_decoder.h"
-#include "terminal/keys/key_table.h"
+#include "terminal/keys/decoding/key_decoder.h"
+#include "terminal/keys/decoding/key_table.h"
 
 namespace {
 

@@ -18,13 +18,13 @@
 #include <vector>
 
 #include "terminal/bytes.h"
-#include "terminal/keys/key_decoder.h"
-#include "terminal/keys/key_query.h"
-#include "terminal/keys/held_bytes.h"
-#include "terminal/keys/line_discipline.h"
-#include "terminal/keys/plain_mode.h"
-#include "terminal/keys/spare_keys.h"
-#include "terminal/keys/wait_loop.h"
+#include "terminal/keys/decoding/key_decoder.h"
+#include "terminal/keys/wait/key_query.h"
+#include "terminal/keys/typed_ahead/held_bytes.h"
+#include "terminal/keys/typed_ahead/line_discipline.h"
+#include "terminal/keys/typed_ahead/plain_mode.h"
+#include "terminal/keys/typed_ahead/spare_keys.h"
+#include "terminal/keys/wait/wait_loop.h"
 #include "tests/support/scripted_terminal.h"
 #include "tests/support/usual_line_mode.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "terminal/exit_status.h"
-#include "terminal/keys/key_wait.h"
+#include "terminal/keys/wait/key_wait.h"
 #include "terminal/output/output.h"
 #include "terminal/program.h"
 

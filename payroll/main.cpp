@@ -3,7 +3,7 @@
 #include "payroll/read_employees.h"
 #include "terminal/exit_status.h"
 #include "terminal/input/line_source.h"
-#include "terminal/keys/key_wait.h"
+#include "terminal/keys/wait/key_wait.h"
 #include "terminal/output/output.h"
 #include "terminal/program.h"
 

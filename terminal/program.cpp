@@ -4,8 +4,8 @@
 #include <new>
 
 #include "terminal/exit_status.h"
-#include "terminal/keys/key_terminal.h"
-#include "terminal/keys/key_wait.h"
+#include "terminal/keys/port/key_terminal.h"
+#include "terminal/keys/wait/key_wait.h"
 #include "terminal/output/output.h"
 
 namespace terminal {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "terminal/bytes.h"
-#include "terminal/input/typed_ahead.h"
+#include "terminal/keys/typed_ahead/typed_ahead.h"
 #include "terminal/output/output.h"
 
 namespace terminal {

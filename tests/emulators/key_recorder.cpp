@@ -14,9 +14,9 @@
 #include <unistd.h>
 
 #include "terminal/ready_posix.h"
-#include "terminal/keys/key_mode_posix.h"
-#include "terminal/keys/key_query.h"
-#include "terminal/keys/terminal_port.h"
+#include "terminal/keys/port/key_mode_posix.h"
+#include "terminal/keys/wait/key_query.h"
+#include "terminal/keys/wait/terminal_port.h"
 #include "terminal/output/output.h"
 
 namespace {

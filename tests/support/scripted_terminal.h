@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "terminal/bytes.h"
-#include "terminal/keys/held_bytes.h"
-#include "terminal/keys/terminal_port.h"
+#include "terminal/keys/typed_ahead/held_bytes.h"
+#include "terminal/keys/wait/terminal_port.h"
 
 namespace testing_support {
 

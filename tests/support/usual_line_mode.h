@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/keys/line_discipline.h"
+#include "terminal/keys/typed_ahead/line_discipline.h"
 
 namespace testing_support {
 

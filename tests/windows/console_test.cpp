@@ -17,7 +17,7 @@
 #include "support/text.h"
 #include "support/worked_example.h"
 #include "support/x_session.h"
-#include "terminal/keys/key_table.h"
+#include "terminal/keys/decoding/key_table.h"
 #include "windows/wine.h"
 
 using testing_support::file_text;

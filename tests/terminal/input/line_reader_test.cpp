@@ -11,7 +11,7 @@
 #include "support/piped_input.h"
 #include "terminal/input/line_source.h"
 #include "terminal/input/number_reader.h"
-#include "terminal/input/typed_ahead.h"
+#include "terminal/keys/typed_ahead/typed_ahead.h"
 
 using terminal::reply;
 
