@@ -37,22 +37,6 @@ decoded answer(std::size_t length, terminal_answer::form kind, int value = 0, in
     return {decoded::answer, length, {}, {kind, value, state, text}, false, false, 0};
 }
 
-// The US layout: the key that types each character, alone and with Shift.
-struct character_key {
-    key which;
-    char alone;
-    char shifted;
-};
-
-constexpr character_key character_keys[] = {
-    {digit_0, '0', ')'}, {digit_1, '1', '!'}, {digit_2, '2', '@'}, {digit_3, '3', '#'},
-    {digit_4, '4', '$'}, {digit_5, '5', '%'}, {digit_6, '6', '^'}, {digit_7, '7', '&'},
-    {digit_8, '8', '*'}, {digit_9, '9', '('}, {grave, '`', '~'}, {minus, '-', '_'},
-    {equal, '=', '+'}, {left_bracket, '[', '{'}, {right_bracket, ']', '}'}, {backslash, '\\', '|'},
-    {semicolon, ';', ':'}, {apostrophe, '\'', '"'}, {comma, ',', '<'}, {period, '.', '>'},
-    {slash, '/', '?'}, {space, ' ', ' '},
-};
-
 // Control characters as the terminal sends them for Ctrl with a key. Where
 // two keys send the same byte the likelier one is listed; in most such
 // pairs both keys have the same code in the table (Tab and Ctrl+I are 9,
@@ -120,10 +104,8 @@ constexpr tilde_key tilde_keys[] = {
 
 decoded decode_character(unsigned char byte, unsigned char erase)
 {
-    if (byte >= 'a' && byte <= 'z')
-        return press(1, static_cast<key>(byte - 'a'));
-    if (byte >= 'A' && byte <= 'Z')
-        return press(1, static_cast<key>(byte - 'A'), shift);
+    if (std::optional<key_press> typing = key_typing(byte))
+        return press(1, typing->which, typing->modifiers);
     // The terminal's erase character is Backspace; the other of DEL and
     // Ctrl+H is what terminals send for Ctrl+Backspace (xterm, VTE, kitty),
     // likelier here than Ctrl+H itself.
@@ -133,12 +115,6 @@ decoded decode_character(unsigned char byte, unsigned char erase)
         return press(1, c->which, c->modifiers);
     if (byte >= 0x01 && byte <= 0x1a)
         return press(1, static_cast<key>(byte - 1), ctrl);
-    for (const character_key& c : character_keys) {
-        if (byte == static_cast<unsigned char>(c.alone))
-            return press(1, c.which);
-        if (byte == static_cast<unsigned char>(c.shifted))
-            return press(1, c.which, shift);
-    }
     return skip(1);
 }
 

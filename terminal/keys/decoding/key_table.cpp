@@ -1,5 +1,7 @@
 #include "terminal/keys/decoding/key_table.h"
 
+#include <array>
+
 namespace terminal {
 
 namespace {
@@ -127,7 +129,47 @@ constexpr bool in_key_order()
 }
 static_assert(in_key_order(), "one row per key, in the order of the key list");
 
+// The table read backwards: for each printable character, the key that
+// types it, alone or with Shift, of the main block before the keypad.
+struct typing {
+    bool found = false;
+    key_press press{};
+};
+
+constexpr bool on_the_keypad(key which)
+{
+    return which >= keypad_0 && which <= keypad_divide;
+}
+
+constexpr std::array<typing, 0x7f> keys_typing()
+{
+    std::array<typing, 0x7f> keys{};
+    auto note = [&](short code, key which, unsigned modifiers) {
+        if (code >= 0x20 && code < 0x7f && !keys[code].found)
+            keys[code] = {true, {which, modifiers, false}};
+    };
+    for (bool keypad : {false, true}) {
+        for (const row& r : table) {
+            if (on_the_keypad(r.which) != keypad)
+                continue;
+            if (r.none.second < 0)
+                note(r.none.first, r.which, 0);
+            if (r.shift.second < 0)
+                note(r.shift.first, r.which, shift);
+        }
+    }
+    return keys;
+}
+constexpr std::array<typing, 0x7f> typed_by = keys_typing();
+
 }  // namespace
+
+std::optional<key_press> key_typing(unsigned char character)
+{
+    if (character >= typed_by.size() || !typed_by[character].found)
+        return std::nullopt;
+    return typed_by[character].press;
+}
 
 key_code code_of(key which, unsigned modifiers, bool caps_lock)
 {

@@ -48,6 +48,11 @@ struct key_code {
 key_code code_of(key which, unsigned modifiers, bool caps_lock);
 key_code code_of(const key_press& press);
 
+// The key of the US layout that types a printable ASCII character, alone or
+// with Shift, as the table's own columns say (a key of the main block
+// before one of the keypad): none for any other byte.
+std::optional<key_press> key_typing(unsigned char character);
+
 // The navigation key printed on a key of the keypad, which it is with Num
 // Lock off: none for 5, nor for a key that is not on the keypad.
 std::optional<key> keypad_navigation(key which);
