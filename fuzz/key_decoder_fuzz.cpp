@@ -17,15 +17,16 @@ namespace {
 // `unit`, a press with Alt, decoded at the front of `bytes`: when the bytes
 // after its first, up to its end, are a key of their own, and the first is
 // an Escape, that key is the unit's but for the Alt the Escape adds.
-bool alt_is_the_escape_in_front(const terminal::decoded& unit, std::span<const unsigned char> bytes,
+bool alt_is_the_escape_in_front(const terminal::pressed& unit, std::span<const unsigned char> bytes,
                                 const terminal::decoder_setup& setup)
 {
     if (bytes[0] != terminal::escape_byte || unit.length < 2)
         return true;
-    terminal::decoded alone = terminal::decode(bytes.subspan(1, unit.length - 1), false, setup);
-    if (alone.kind != terminal::decoded::press || alone.length != unit.length - 1)
+    terminal::decoded decoded = terminal::decode(bytes.subspan(1, unit.length - 1), false, setup);
+    const auto* alone = std::get_if<terminal::pressed>(&decoded);
+    if (!alone || alone->length != unit.length - 1)
         return true;
-    return alone.key.which == unit.key.which && (alone.key.modifiers | terminal::alt) == unit.key.modifiers;
+    return alone->key.which == unit.key.which && (alone->key.modifiers | terminal::alt) == unit.key.modifiers;
 }
 
 }  // namespace
@@ -42,26 +43,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t in_units = 0;
         while (!rest.empty()) {
             terminal::decoded got = terminal::decode(rest, more_may_come, setup);
-            if (got.kind == terminal::decoded::need_more) {
+            if (std::holds_alternative<terminal::cut_short>(got)) {
                 if (!more_may_come)
                     std::abort();
                 break;
             }
-            if (got.length == 0 || got.length > rest.size())
+            std::size_t length = terminal::length_of(got);
+            if (length == 0 || length > rest.size())
                 std::abort();
-            if (got.kind == terminal::decoded::answer && got.length > terminal::longest_answer)
+            if (std::holds_alternative<terminal::answered>(got) && length > terminal::longest_answer)
                 std::abort();
-            if (got.kind == terminal::decoded::press) {
-                if (static_cast<int>(got.key.which) >= terminal::key_count)
+            if (const auto* press = std::get_if<terminal::pressed>(&got)) {
+                if (static_cast<int>(press->key.which) >= terminal::key_count)
                     std::abort();
-                terminal::key_code code = terminal::code_of(got.key.which, got.key.modifiers, got.key.caps_lock);
+                terminal::key_code code = terminal::code_of(press->key);
                 if (code.first == 0 && code.second <= 0)
                     std::abort();  // a 0 always has its second code
-                if ((got.key.modifiers & terminal::alt) != 0 && !alt_is_the_escape_in_front(got, rest, setup))
+                if ((press->key.modifiers & terminal::alt) != 0 && !alt_is_the_escape_in_front(*press, rest, setup))
                     std::abort();
             }
-            in_units += got.length;
-            rest = rest.subspan(got.length);
+            in_units += length;
+            rest = rest.subspan(length);
         }
         if (in_units + rest.size() != bytes.size() || (!more_may_come && in_units != bytes.size()))
             std::abort();

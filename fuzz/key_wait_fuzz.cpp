@@ -205,8 +205,8 @@ terminal::typed_lines typed_at_the_prompt(const terminal::held_bytes& bytes, boo
     auto held = bytes.held();
     for (std::size_t at = 0; at < held.size();) {
         terminal::decoded unit = terminal::decode(held.subspan(at), false, setup);
-        auto sent = held.subspan(at, std::max<std::size_t>(unit.length, 1));
-        if (unit.kind != terminal::decoded::answer) {
+        auto sent = held.subspan(at, std::max<std::size_t>(terminal::length_of(unit), 1));
+        if (!std::holds_alternative<terminal::answered>(unit)) {
             bool typed = true;
             for (std::size_t k = 0; k < sent.size(); k++)
                 typed = typed && !bytes.run_at(at + k).line_mode;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <type_traits>
 
 #include "terminal/bytes.h"
 
@@ -18,23 +19,41 @@ constexpr unsigned char eight_bit_string_end = 0x9c;
 
 decoded press(std::size_t length, key which, unsigned modifiers = 0, bool caps_lock = false)
 {
-    return {decoded::press, length, {which, modifiers, caps_lock}, {}, false, false, 0};
+    return pressed{length, {which, modifiers, caps_lock}};
 }
 
 decoded skip(std::size_t length)
 {
-    return {decoded::skip, length, {}, {}, false, false, 0};
+    return skipped{length};
 }
 
 decoded need_more(bool answer_begun = false)
 {
-    return {decoded::need_more, 0, {}, {}, answer_begun, false, 0};
+    return cut_short{answer_begun};
 }
 
 decoded answer(std::size_t length, terminal_answer::form kind, int value = 0, int state = 0,
                std::span<const unsigned char> text = {})
 {
-    return {decoded::answer, length, {}, {kind, value, state, text}, false, false, 0};
+    return answered{length, {kind, value, state, text}};
+}
+
+bool is_cut_short(const decoded& unit)
+{
+    return std::holds_alternative<cut_short>(unit);
+}
+
+// What a key report says of a press, or of bytes skipped: its form, and
+// the character it types.
+void note_report(decoded& unit, bool key_report, char32_t text)
+{
+    if (auto* p = std::get_if<pressed>(&unit)) {
+        p->key_report = key_report;
+        p->text = text;
+    } else if (auto* k = std::get_if<skipped>(&unit)) {
+        k->key_report = key_report;
+        k->text = text;
+    }
 }
 
 // Control characters as the terminal sends them for Ctrl with a key. Where
@@ -225,8 +244,8 @@ decoded key_of_code(std::size_t length, int code, unsigned modifiers, unsigned l
         return press(length, c->which, modifiers);
     if (code >= 0x20 && code < 0x7f) {
         decoded character = decode_character(static_cast<unsigned char>(code), 0);
-        if (character.kind == decoded::press)
-            return press(length, character.key.which, character.key.modifiers | modifiers, caps_lock);
+        if (const auto* p = std::get_if<pressed>(&character))
+            return press(length, p->key.which, p->key.modifiers | modifiers, caps_lock);
     }
     // Modifier keys alone, the lock keys, Pause, Print Screen, the logo and
     // menu keys, and characters of other alphabets: no key of the table.
@@ -310,7 +329,7 @@ decoded decode_coded_key(std::size_t length, int code, int own, int shifted, int
     unsigned locks = modifier_parameter > 1 ? static_cast<unsigned>(modifier_parameter - 1) : 0u;
     bool caps_lock = (locks & caps_lock_bit) != 0;
     decoded got = key_of_code(length, code, modifiers, locks, caps_lock);
-    got.text = character_typed(own, shifted, modifiers, caps_lock);
+    note_report(got, true, character_typed(own, shifted, modifiers, caps_lock));
     return got;
 }
 
@@ -398,13 +417,13 @@ decoded decode_csi(std::span<const unsigned char> bytes)
 decoded with_terminal_forms(std::span<const unsigned char> bytes, decoded read, bool more_may_come,
                             const form_groups& groups)
 {
-    if (read.kind == decoded::need_more)
+    if (is_cut_short(read))
         return read;
     if (const terminal_form* f = form_beginning(bytes, groups)) {
         std::size_t length = f->bytes.size();
         return f->press ? press(length, f->press->which, f->press->modifiers) : skip(length);
     }
-    if (more_may_come && bytes.size() > read.length && begins_a_form(bytes, groups))
+    if (more_may_come && bytes.size() > length_of(read) && begins_a_form(bytes, groups))
         return need_more();
     return read;
 }
@@ -504,9 +523,15 @@ std::optional<decoded> decode_sequence(std::span<const unsigned char> bytes, boo
 {
     decoded read = bytes[1] == '[' ? decode_csi(bytes) : decode_ss3(bytes);
     decoded sequence = with_terminal_forms(bytes, read, more_may_come, setup.forms);
-    if (sequence.kind == decoded::need_more && !more_may_come)
+    if (is_cut_short(sequence) && !more_may_come)
         return std::nullopt;
-    sequence.key_report = bytes[1] == '[' && is_key_report(bytes.first(sequence.length));
+    // The text a report gives is its own (decode_coded_key's); any other
+    // unit of a report's form types none.
+    bool key_report = bytes[1] == '[' && is_key_report(bytes.first(length_of(sequence)));
+    if (const auto* p = std::get_if<pressed>(&sequence))
+        note_report(sequence, key_report, key_report ? p->text : 0);
+    else if (const auto* k = std::get_if<skipped>(&sequence))
+        note_report(sequence, key_report, key_report ? k->text : 0);
     return sequence;
 }
 
@@ -523,12 +548,13 @@ decoded decode_unescaped(std::span<const unsigned char> bytes, bool more_may_com
 // behind an Escape is not in a report's form: it goes as sent.
 decoded with_alt(decoded unit)
 {
-    unit.key_report = false;
-    unit.text = 0;
-    if (unit.kind == decoded::press)
-        unit.key.modifiers |= alt;
-    if (unit.kind == decoded::press || unit.kind == decoded::skip)
-        unit.length += 1;
+    note_report(unit, false, 0);
+    if (auto* p = std::get_if<pressed>(&unit)) {
+        p->key.modifiers |= alt;
+        p->length += 1;
+    } else if (auto* k = std::get_if<skipped>(&unit)) {
+        k->length += 1;
+    }
     return unit;
 }
 
@@ -550,8 +576,11 @@ decoded decode_two_escapes(std::span<const unsigned char> bytes, bool more_may_c
         return press(2, escape, alt);
     if (after[0] == '[' || after[0] == 'O') {
         std::optional<decoded> sequence = decode_sequence(bytes.subspan(1), more_may_come, setup);
-        if (sequence && sequence->kind == decoded::need_more)
+        if (sequence && is_cut_short(*sequence))
             return *sequence;
+        // An Escape before a report is the Escape key, as before an answer.
+        if (sequence && std::holds_alternative<answered>(*sequence))
+            return press(1, escape);
         if (sequence)
             return with_alt(*sequence);
     }
@@ -584,7 +613,7 @@ decoded decode_escape(std::span<const unsigned char> bytes, bool more_may_come, 
     if (begins_answer(bytes.subspan(1)))
         return press(1, escape);
     if (std::optional<decoded> sequence = decode_eight_bit(bytes.subspan(1), more_may_come, setup))
-        return sequence->kind == decoded::need_more ? need_more(sequence->answer_begun) : press(1, escape);
+        return is_cut_short(*sequence) ? *sequence : press(1, escape);
     if (bytes[1] == escape_byte)
         return decode_two_escapes(bytes, more_may_come, setup);
     return with_alt(decode_unescaped(bytes.subspan(1), more_may_come, setup));
@@ -619,19 +648,40 @@ std::optional<decoded> decode_eight_bit(std::span<const unsigned char> bytes, bo
     std::copy_n(bytes.begin() + 1, size, seven_bit.begin() + 2);
     std::span<const unsigned char> as_seven_bit(seven_bit.data(), size + 2);
     decoded got = decode_escape(as_seven_bit, more_may_come, setup);
-    if (got.kind == decoded::need_more)
+    if (is_cut_short(got))
         return got;
-    if (got.kind == decoded::press && (got.key.modifiers & alt) != 0 && got.length <= 2)
+    if (const auto* p = std::get_if<pressed>(&got); p && (p->key.modifiers & alt) != 0 && p->length <= 2)
         return std::nullopt;  // no sequence after all: the 7-bit form was Alt with a key
-    got.length -= 1;
-    if (!got.reply.text.empty())
-        got.reply.text = bytes.subspan(static_cast<std::size_t>(got.reply.text.data() - seven_bit.data()) - 1,
-                                       got.reply.text.size());
-    got.key_report = false;
+    note_report(got, false, 0);
+    // One byte shorter than the 7-bit form; an answer's text within the
+    // bytes decoded, not the copy.
+    std::visit(
+        [&](auto& unit) {
+            if constexpr (!std::is_same_v<std::decay_t<decltype(unit)>, cut_short>)
+                unit.length -= 1;
+            if constexpr (std::is_same_v<std::decay_t<decltype(unit)>, answered>) {
+                std::span<const unsigned char>& text = unit.reply.text;
+                if (!text.empty())
+                    text = bytes.subspan(static_cast<std::size_t>(text.data() - seven_bit.data()) - 1, text.size());
+            }
+        },
+        got);
     return got;
 }
 
 }  // namespace
+
+std::size_t length_of(const decoded& unit)
+{
+    return std::visit(
+        [](const auto& u) -> std::size_t {
+            if constexpr (std::is_same_v<std::decay_t<decltype(u)>, cut_short>)
+                return 0;
+            else
+                return u.length;
+        },
+        unit);
+}
 
 decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup)
 {

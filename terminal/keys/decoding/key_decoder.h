@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <variant>
 
 #include "terminal/keys/decoding/key_table.h"
 #include "terminal/keys/decoding/terminal_forms.h"
@@ -31,28 +32,53 @@ struct terminal_answer {
     std::span<const unsigned char> text;
 };
 
-// What the bytes a terminal sent begin with: a key press, an answer to a
-// query, bytes that are neither (a character of another alphabet, a report
-// nobody asked for), skipped whole, or the start of one of these whose end
-// has not come yet.
-struct decoded {
-    enum { need_more, press, answer, skip } kind;
-    std::size_t length;      // the bytes taken; none while more is needed
-    key_press key;           // of a press
-    terminal_answer reply;   // of an answer
-    // Of need_more: the bytes begin an answer (ESC [ ?, ESC [ >, ESC P >,
-    // which no key sends), awaited for as long as a terminal has to answer
-    // rather than the Escape timeout.
-    bool answer_begun;
+// What the bytes a terminal sent begin with: a key press, an answer (to a
+// query, or a report no key sends), bytes that are neither (a character of
+// another alphabet, a sequence of no key of the table), skipped whole, or
+// the start of one of these whose end has not come yet. Each kind carries
+// its own fields and no others.
+
+// A key press, and the bytes it took.
+struct pressed {
+    std::size_t length;
+    key_press key;
     // The bytes have the form of a key report (CSI code ; modifiers u, CSI
-    // 27 ; modifiers ; code ~), whatever key they make or none: in its
-    // plain mode the terminal would have sent the characters typed instead.
-    bool key_report;
+    // 27 ; modifiers ; code ~): in its plain mode the terminal would have
+    // sent the characters typed instead.
+    bool key_report = false;
     // Of a key report: the character the key types (of any alphabet, in the
     // layout in use, with Shift and Caps Lock), or 0 for a key that types
     // none, or none without Ctrl.
-    char32_t text;
+    char32_t text = 0;
 };
+
+// An answer, and the bytes it took.
+struct answered {
+    std::size_t length;
+    terminal_answer reply;
+};
+
+// Bytes that are no key and no answer, taken whole: among them the key
+// reports of keys the table has not (a modifier key alone, a letter of
+// another alphabet), with the character they type, if any.
+struct skipped {
+    std::size_t length;
+    bool key_report = false;
+    char32_t text = 0;
+};
+
+// The bytes are the start of a key or an answer whose end has not come.
+struct cut_short {
+    // They begin an answer (ESC [ ?, ESC [ >, ESC P >, which no key sends),
+    // awaited for as long as a terminal has to answer rather than the
+    // Escape timeout.
+    bool answer_begun = false;
+};
+
+using decoded = std::variant<cut_short, pressed, answered, skipped>;
+
+// The bytes a unit takes: none while it is cut short.
+std::size_t length_of(const decoded& unit);
 
 // What the decoder must know of the terminal.
 struct decoder_setup {

@@ -127,11 +127,11 @@ std::string plain_mode_bytes(const key_press& press, char32_t text, unsigned cha
 
 std::string text_typed_by(const decoded& unit, std::span<const unsigned char> sent, const decoder_setup& setup)
 {
-    if (unit.kind == decoded::press)
-        return plain_mode_bytes(unit.key, unit.text, setup.erase);
+    if (const auto* p = std::get_if<pressed>(&unit))
+        return plain_mode_bytes(p->key, p->text, setup.erase);
     // A letter of no key of the table types itself all the same.
-    if (unit.key_report)
-        return unit.text != 0 ? utf8_of(unit.text) : "";
+    if (const auto* k = std::get_if<skipped>(&unit); k && k->key_report)
+        return k->text != 0 ? utf8_of(k->text) : "";
     return std::string(text_of(sent));
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 bool is_late_answers_end(const decoded& unit)
 {
-    return unit.kind == decoded::answer && unit.reply.kind == terminal_answer::primary_attributes;
+    const auto* a = std::get_if<answered>(&unit);
+    return a && a->reply.kind == terminal_answer::primary_attributes;
 }
 
 // Edits the held bytes from `from` on into `editor`, as the line mode takes
@@ -31,12 +32,12 @@ edited edit(line_editor& editor, const held_bytes& bytes, std::size_t from, cons
     auto held = bytes.held();
     while (got.taken < held.size() && !editor.has_read() && !editor.signalled()) {
         decoded unit = decode(held.subspan(got.taken), is == spare_keys::terminal_is::sending, terminal.setup);
-        if (unit.kind == decoded::need_more)
+        if (std::holds_alternative<cut_short>(unit))
             break;
         // A byte at the least, so that each turn moves on.
-        auto sent = held.subspan(got.taken, std::max<std::size_t>(unit.length, 1));
+        auto sent = held.subspan(got.taken, std::max<std::size_t>(length_of(unit), 1));
         held_bytes::run first = bytes.run_at(got.taken);
-        if (unit.kind == decoded::answer) {
+        if (std::holds_alternative<answered>(unit)) {
             got.late_answers += is_late_answers_end(unit);
         } else if (!first.line_mode && first.bytes.size() >= sent.size()) {
             editor.type(terminal.reports_typed ? bytes_of(text_typed_by(unit, sent, terminal.setup)) : sent);
@@ -61,12 +62,13 @@ edited edit(line_editor& editor, const held_bytes& bytes, std::size_t from, cons
 
 std::optional<key_code> take_unit(held_bytes& bytes, const decoded& unit)
 {
-    bytes.drop_front(unit.length);
+    bytes.drop_front(length_of(unit));
     if (is_late_answers_end(unit))
         bytes.late_answers_came();
-    if (unit.kind != decoded::press)
+    const auto* p = std::get_if<pressed>(&unit);
+    if (!p)
         return std::nullopt;
-    key_code code = code_of(unit.key);
+    key_code code = code_of(p->key);
     return code.exists() ? std::optional(code) : std::nullopt;
 }
 
@@ -87,7 +89,7 @@ std::optional<key_code> spare_keys::take_key()
     const decoder_setup keys = setup();
     while (!bytes_.empty()) {
         decoded unit = decode(bytes_.held(), true, keys);
-        if (unit.kind == decoded::need_more)
+        if (std::holds_alternative<cut_short>(unit))
             return std::nullopt;
         if (std::optional<key_code> code = take_unit(bytes_, unit))
             return code;

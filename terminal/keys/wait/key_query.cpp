@@ -66,13 +66,13 @@ answers read_answers(byte_source& source, held_bytes& bytes, std::size_t& from, 
     for (;;) {
         while (from < bytes.size()) {
             decoded unit = decode(bytes.held().subspan(from), !quiet, setup);
-            if (unit.kind == decoded::need_more)
+            if (std::holds_alternative<cut_short>(unit))
                 break;
-            from += unit.length;
-            if (unit.kind == decoded::answer) {
-                if (unit.reply.kind == terminal_answer::primary_attributes)
+            from += length_of(unit);
+            if (const auto* a = std::get_if<answered>(&unit)) {
+                if (a->reply.kind == terminal_answer::primary_attributes)
                     return got;
-                record(got, unit.reply);
+                record(got, a->reply);
             }
         }
         if (quiet) {

@@ -19,9 +19,9 @@ public:
         auto held = bytes.held();
         while (whole_ < held.size()) {
             decoded unit = decode(held.subspan(whole_), true, setup);
-            if (unit.kind == decoded::need_more)
+            if (std::holds_alternative<cut_short>(unit))
                 return true;
-            whole_ += unit.length;
+            whole_ += length_of(unit);
         }
         return false;
     }
@@ -42,8 +42,8 @@ key_code wait_for_key(byte_source& source, held_bytes& bytes, const decoder_setu
     auto answer_due = no_answer_begun;
     for (;;) {
         decoded unit = decode(bytes.held(), more_may_come, setup);
-        if (unit.kind == decoded::need_more) {
-            bool answer = unit.answer_begun;
+        if (const auto* cut = std::get_if<cut_short>(&unit)) {
+            bool answer = cut->answer_begun;
             int timeout_ms = bytes.empty() ? -1 : escape_timeout_ms;
             if (answer) {
                 if (answer_due == no_answer_begun)

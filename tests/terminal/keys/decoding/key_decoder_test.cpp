@@ -36,12 +36,13 @@ struct codes {
 codes decode_codes(const std::string& bytes, bool more_may_come, unsigned char erase = del)
 {
     decoded got = decode(terminal::bytes_of(bytes), more_may_come, {erase});
-    if (got.kind == decoded::need_more)
+    if (std::holds_alternative<terminal::cut_short>(got))
         return {-2, -2, 0};
-    if (got.kind == decoded::skip || got.kind == decoded::answer)
-        return {-1, -1, got.length};
-    terminal::key_code code = terminal::code_of(got.key.which, got.key.modifiers, got.key.caps_lock);
-    return {code.first, code.second, got.length};
+    const auto* press = std::get_if<terminal::pressed>(&got);
+    if (!press)
+        return {-1, -1, terminal::length_of(got)};
+    terminal::key_code code = terminal::code_of(press->key);
+    return {code.first, code.second, press->length};
 }
 
 class sequences : public ::testing::TestWithParam<sequence_case> {};
@@ -252,8 +253,9 @@ TEST(decoder, takes_csi_p_for_f1_with_the_kitty_protocol_and_for_delete_as_st_se
         terminal::decoder_setup setup{del};
         setup.forms.set(terminal::form_group::plain_mode, !kitty);
         decoded got = decode(terminal::bytes_of(csi_p), true, setup);
-        ASSERT_EQ(decoded::press, got.kind);
-        EXPECT_EQ(kitty ? terminal::key::f1 : terminal::key::delete_key, got.key.which) << kitty;
+        const auto* press = std::get_if<terminal::pressed>(&got);
+        ASSERT_TRUE(press);
+        EXPECT_EQ(kitty ? terminal::key::f1 : terminal::key::delete_key, press->key.which) << kitty;
     }
 }
 
@@ -266,9 +268,11 @@ TEST(decoder, reads_the_linux_console_as_itself)
     console.forms.set(terminal::form_group::linux_console, true);
     auto codes_on = [](const std::string& bytes, const terminal::decoder_setup& setup) {
         decoded got = decode(terminal::bytes_of(bytes + "x"), true, setup);
-        if (got.kind != decoded::press)
-            return std::string(got.kind == decoded::skip ? "skip " : "? ") + std::to_string(got.length);
-        terminal::key_code code = terminal::code_of(got.key);
+        const auto* press = std::get_if<terminal::pressed>(&got);
+        if (!press)
+            return std::string(std::holds_alternative<terminal::skipped>(got) ? "skip " : "? ") +
+                   std::to_string(terminal::length_of(got));
+        terminal::key_code code = terminal::code_of(press->key);
         return std::to_string(code.first) + " " + std::to_string(code.second);
     };
     EXPECT_EQ("skip 3", codes_on("\x1b[P", console));             // Pause
@@ -299,8 +303,8 @@ TEST(decoder, keeps_what_follows_a_lost_focus_report)
 {
     for (const std::string bytes : {"\x1b[O5\r", "\x1b[O3A", "\x1b[O3\r"}) {
         decoded report = decode(terminal::bytes_of(bytes), true, {del});
-        EXPECT_EQ(decoded::skip, report.kind) << bytes;
-        EXPECT_EQ(3u, report.length) << bytes;
+        EXPECT_TRUE(std::holds_alternative<terminal::skipped>(report)) << bytes;
+        EXPECT_EQ(3u, terminal::length_of(report)) << bytes;
     }
 }
 
@@ -346,15 +350,15 @@ std::string units_of(const std::string& bytes, bool more_may_come)
         decoded unit = decode(rest, more_may_come, {del});
         if (!units.empty())
             units += ", ";
-        if (unit.kind == decoded::need_more)
+        if (std::holds_alternative<terminal::cut_short>(unit))
             return units + "more";
-        if (unit.kind == decoded::press) {
-            terminal::key_code code = terminal::code_of(unit.key);
+        if (const auto* press = std::get_if<terminal::pressed>(&unit)) {
+            terminal::key_code code = terminal::code_of(press->key);
             units += std::to_string(code.first) + (code.second >= 0 ? " " + std::to_string(code.second) : "");
         } else {
-            units += unit.kind == decoded::answer ? "answer" : "skip";
+            units += std::holds_alternative<terminal::answered>(unit) ? "answer" : "skip";
         }
-        rest = rest.subspan(unit.length);
+        rest = rest.subspan(terminal::length_of(unit));
     }
     return units;
 }
@@ -394,10 +398,11 @@ TEST(decoder, takes_a_megabyte_of_escapes_a_key_at_a_time)
     std::size_t keys = 0, taken = 0;
     for (auto rest = terminal::bytes_of(escapes); !rest.empty(); keys++) {
         decoded unit = decode(rest, false, {del});
-        ASSERT_EQ(decoded::press, unit.kind);
-        ASSERT_EQ(rest.size() == 2 ? 2u : 1u, unit.length) << rest.size();
-        taken += unit.length;
-        rest = rest.subspan(unit.length);
+        ASSERT_TRUE(std::holds_alternative<terminal::pressed>(unit));
+        std::size_t length = terminal::length_of(unit);
+        ASSERT_EQ(rest.size() == 2 ? 2u : 1u, length) << rest.size();
+        taken += length;
+        rest = rest.subspan(length);
     }
     EXPECT_EQ(escapes.size() - 1, keys) << "an Escape each, and Alt+Escape of the last two";
     EXPECT_EQ(escapes.size(), taken);
@@ -408,14 +413,14 @@ TEST(decoder, takes_a_megabyte_of_escapes_a_key_at_a_time)
 std::string decoded_as(const std::string& bytes, bool more_may_come)
 {
     decoded got = decode(terminal::bytes_of(bytes), more_may_come, {del});
-    switch (got.kind) {
-    case decoded::answer: return "answer " + std::to_string(got.length);
-    case decoded::press:
-        return "key " + std::to_string(got.length) + " code " + std::to_string(terminal::code_of(got.key).first);
-    case decoded::skip: return "skip " + std::to_string(got.length);
-    case decoded::need_more: break;
-    }
-    return got.answer_begun ? "awaiting an answer" : "awaiting more";
+    std::string length = std::to_string(terminal::length_of(got));
+    if (std::holds_alternative<terminal::answered>(got))
+        return "answer " + length;
+    if (const auto* press = std::get_if<terminal::pressed>(&got))
+        return "key " + length + " code " + std::to_string(terminal::code_of(press->key).first);
+    if (std::holds_alternative<terminal::skipped>(got))
+        return "skip " + length;
+    return std::get<terminal::cut_short>(got).answer_begun ? "awaiting an answer" : "awaiting more";
 }
 
 // Each is followed by a key, to show that it ends where it should.
@@ -455,12 +460,13 @@ TEST(answers, are_taken_whole_with_their_values_and_never_as_keys)
         SCOPED_TRACE(c.bytes.substr(1));
         std::string followed = c.bytes + "a";
         decoded got = decode(terminal::bytes_of(followed), true, {del});
-        ASSERT_EQ(decoded::answer, got.kind);
-        EXPECT_EQ(c.bytes.size(), got.length);
-        EXPECT_EQ(c.kind, got.reply.kind);
-        EXPECT_EQ(c.value, got.reply.value);
-        EXPECT_EQ(c.state, got.reply.state);
-        EXPECT_EQ(c.text, terminal::text_of(got.reply.text));
+        const auto* answer = std::get_if<terminal::answered>(&got);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(c.bytes.size(), answer->length);
+        EXPECT_EQ(c.kind, answer->reply.kind);
+        EXPECT_EQ(c.value, answer->reply.value);
+        EXPECT_EQ(c.state, answer->reply.state);
+        EXPECT_EQ(c.text, terminal::text_of(answer->reply.text));
     }
 }
 
@@ -560,6 +566,7 @@ TEST(answers, after_escapes_leave_the_escapes_keys)
         {"\x1b\x1b[?64;1;2c", "key 1 code 27"},
         {"\x1b\x1b[>41;379;0c", "key 1 code 27"},
         {"\x1b\x1bP>|XTerm(379)\x1b\\", "key 1 code 27"},
+        {"\x1b\x1b[12;5R", "key 1 code 27"},  // before a report nobody asked for
         {"\x1b\x1b\x1b[?u", "key 2 code 0"},  // Alt+Escape, then the answer
         {"\x1bP", "awaiting more"},           // ESC P may begin an answer
     };

@@ -262,7 +262,7 @@ std::string typed_by_reports(const std::string& bytes, terminal::key_reports rep
     std::string typed;
     for (auto rest = terminal::bytes_of(bytes); !rest.empty();) {
         terminal::decoded unit = terminal::decode(rest, false, setup);
-        std::size_t length = std::max<std::size_t>(unit.length, 1);
+        std::size_t length = std::max<std::size_t>(terminal::length_of(unit), 1);
         typed += terminal::text_typed_by(unit, rest.first(length), setup);
         rest = rest.subspan(length);
     }

@@ -21,8 +21,8 @@ std::string typed(const std::string& bytes)
     std::string got;
     for (auto rest = terminal::bytes_of(bytes); !rest.empty();) {
         terminal::decoded unit = terminal::decode(rest, false, kitty);
-        got += terminal::text_typed_by(unit, rest.first(unit.length), kitty);
-        rest = rest.subspan(unit.length);
+        got += terminal::text_typed_by(unit, rest.first(terminal::length_of(unit)), kitty);
+        rest = rest.subspan(terminal::length_of(unit));
     }
     return got;
 }
