@@ -1,24 +1,20 @@
 #include "terminal/keys/port/key_terminal.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include "terminal/ready_posix.h"
-#include "terminal/keys/decoding/key_decoder.h"
+#include "terminal/keys/port/controlling_terminal_posix.h"
 #include "terminal/keys/port/key_mode_posix.h"
 #include "terminal/keys/port/key_terminal_state.h"
-#include "terminal/keys/wait/terminal_port.h"
-#include "terminal/keys/wait/wait_loop.h"
+#include "terminal/keys/port/mode_switch_posix.h"
 #include "terminal/keys/port/wait_signals_posix.h"
+#include "terminal/keys/wait/wait_loop.h"
 #include "terminal/output/output.h"
+#include "terminal/ready_posix.h"
 
 // Linux alone names the device behind /dev/tty (TIOCGDEV), the one way to
 // know the Linux console; the portable build does without it.
@@ -37,98 +33,18 @@
 // on again. Nothing typed is thrown away by any switch.
 //
 // A terminal that is there but cannot be opened, switched, read or given
-// back is told on standard error as it happens, and the program ends
-// after the wait; when there is none (under cron or setsid), the wait
-// simply has no key. This is the system's side alone: what the keys are,
-// and what the line mode makes of those a reader takes, is decided by the
-// pure parts (wait_loop, spare_keys, line_discipline) and done here.
+// back is told on standard error as it happens (controlling_terminal), and
+// the program ends after the wait; when there is none (under cron or
+// setsid), the wait simply has no key. This is the system's side alone:
+// what the keys are, and what the line mode makes of those a reader takes,
+// is decided by the pure parts (wait_loop, spare_keys, line_discipline)
+// and done here.
 
 namespace terminal {
 
 namespace {
 
-// Opening a terminal can block (a modem line waiting for its carrier), and
-// a signal may then interrupt it; setting its mode runs with the signals the
-// wait handles blocked, so an interruption there is unlikely. Neither is a
-// failure.
-int open_terminal()
-{
-    for (;;) {
-        int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0 || errno != EINTR)
-            return fd;
-    }
-}
-
-// The terminal device, opened by the first wait that finds it and kept
-// until the program ends: the waits read and switch it, and the readers
-// of standard input show it the spare keys they take.
-class terminal_descriptor {
-public:
-    constexpr terminal_descriptor() = default;
-    ~terminal_descriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    terminal_descriptor(const terminal_descriptor&) = delete;
-    terminal_descriptor& operator=(const terminal_descriptor&) = delete;
-    void take(int fd) { fd_ = fd; }
-    int fd() const { return fd_; }
-
-private:
-    int fd_ = -1;
-};
-terminal_descriptor terminal_device;
-
-// Where the process group stands at the terminal.
-enum class job { foreground, background, failed };
-
-// The process group is the terminal's foreground job. One in the background
-// asks to change the terminal as such a job would (setting the mode it
-// already has, which changes nothing), and job control stops it until it is
-// brought to the foreground; an orphaned one is refused at once (EIO). One
-// that cannot be stopped that way (SIGTTOU ignored or blocked) gets
-// through, and must leave the terminal alone. A terminal that cannot say
-// whose it is (hung up) is a failure, and so is one that refuses the change
-// while still answering that it is the program's.
-job where_the_job_is(int tty)
-{
-    const pid_t own = getpgrp();
-    pid_t foreground = tcgetpgrp(tty);
-    if (foreground == own)
-        return job::foreground;
-    if (foreground == -1)
-        return job::failed;
-    termios now;
-    if (tcgetattr(tty, &now) != 0)
-        return job::failed;
-    if (!set_mode(tty, now)) {
-        int error = errno;
-        foreground = tcgetpgrp(tty);
-        errno = error;
-        return error == EIO && foreground != -1 && foreground != own ? job::background : job::failed;
-    }
-    foreground = tcgetpgrp(tty);
-    if (foreground == -1)
-        return job::failed;
-    return foreground == own ? job::foreground : job::background;
-}
-
-std::size_t bytes_pending(int tty)
-{
-    int waiting = 0;
-    return ::ioctl(tty, FIONREAD, &waiting) == 0 && waiting > 0 ? static_cast<std::size_t>(waiting) : 0;
-}
-
-// Standard input is the terminal the wait reads, the controlling terminal
-// (/dev/tty itself names no device of its own to compare with): only the
-// controlling terminal tells its foreground job.
-bool standard_input_is_the_terminal(int tty)
-{
-    pid_t foreground = ::tcgetpgrp(STDIN_FILENO);
-    return foreground != -1 && foreground == ::tcgetpgrp(tty);
-}
+namespace device_of = controlling_terminal;
 
 int signal_number(typed_lines::signal s)
 {
@@ -146,204 +62,125 @@ int signal_number(typed_lines::signal s)
     return 0;
 }
 
-constexpr char the_program_ends[] = "; o programa termina aqui.";
-constexpr char how_to_get_it_back[] = "; para recupera-lo, digite stty sane (ou reset).";
+constexpr char switching_on[] = "passar o terminal ao modo de tecla";
+constexpr char giving_back[] = "devolver o terminal ao modo em que estava";
 
-// Something the terminal would not do: told at once. No later wait takes
-// the terminal: the program ends.
-void fail(kept_between_waits& kept, const char* what, const char* reason, const char* then = the_program_ends)
-{
-    kept.failed = true;
-    tell_failure(what, reason, then);
-}
+// The signals the wait takes over, for as long as it holds the terminal:
+// its handlers in place, SIGTSTP blocked but while the wait waits for
+// input, so that a stop always finds it where it looks for a continue, and
+// the mask the program had let in only there.
+class signals_taken {
+public:
+    // A signal arriving between the switch and the handlers must find the
+    // handlers ready, so they come first.
+    signals_taken() : stops_held_(only(SIGTSTP)), program_mask_(stops_held_.before())
+    {
+        blocked_signals installing(all_but_job_control());
+        handlers_.emplace();
+    }
+    ~signals_taken()
+    {
+        blocked_signals all(every_signal());
+        handlers_.reset();
+    }
+    signals_taken(const signals_taken&) = delete;
+    signals_taken& operator=(const signals_taken&) = delete;
+    const sigset_t* while_waiting() const { return &program_mask_; }
+
+private:
+    blocked_signals stops_held_;
+    sigset_t program_mask_;
+    std::optional<wait_handlers> handlers_;
+};
 
 }  // namespace
 
-// The terminal device for one wait: the port the wait's steps use, and
-// everything the key terminal holds, in the order a wait goes through it:
-// find the terminal, switch it on, read it, switch it back.
+// The terminal device as the wait's steps read and write it: the port, and
+// the wait's way through the states of key_terminal_state.h, from finding
+// the terminal to giving it back.
 struct key_terminal::device final : terminal_port {
-    explicit device(kept_between_waits& k) : kept(k) {}
-    // put_back takes the spare keys first; any other way out of the wait
-    // gives the terminal back all the same.
+    explicit device(spare_keys& s) : spare(s) {}
     ~device() { restore(); }
     device(const device&) = delete;
     device& operator=(const device&) = delete;
 
-    kept_between_waits& kept;
+    spare_keys& spare;
     terminal_state state = terminal_state::no_terminal;
-    key_reports_switch reports = key_reports_switch::off;
-    int tty = -1;
-    termios found{};
-    termios key_mode{};
-    // SIGTSTP blocked but while the wait waits for input, so that a stop
-    // always finds it where it looks for a continue.
-    std::optional<blocked_signals> stops_held;
-    // The signals the program had blocked before the wait: let in only
-    // while it waits for input, the only place a stop is taken.
-    sigset_t program_mask{};
-    std::optional<wait_handlers> handlers;
-    std::string reports_on;  // switched on again after a stop
-    // The readers of standard input take the spare keys.
-    bool input_is_the_terminal = false;
+    mode_switch switching;
+    std::optional<signals_taken> signals;
+    bool for_the_readers = false;  // the readers of standard input take the spare keys
     decoder_setup setup{};
-    // A wait has read keys since the spare keys last learnt how it read them.
-    bool waited = false;
-    // Left in the key mode by the last settle, for the readers.
-    bool holding = false;
+    bool reports_typed = false;  // the last wait's key reports were on, and not plain
+    bool kept_for_the_readers = false;
 
-    // Every change of state, and the handlers' copy with it.
-    void take(terminal_event event)
-    {
-        state = after(state, event);
-        saved.in_key_mode = state == terminal_state::key_mode;
-    }
+    void take(terminal_event event) { state = after(state, event); }
 
-    void fail(const char* what, const char* reason, const char* then = the_program_ends)
+    // The controlling terminal found and switched to the key mode.
+    void take_the_terminal()
     {
-        terminal::fail(kept, what, reason, then);
-    }
-    void fail(const char* what, int error, const char* then = the_program_ends)
-    {
-        fail(what, std::strerror(error), then);
-    }
-
-    // The controlling terminal, also when standard input and output are
-    // redirected. None (ENXIO under cron or setsid, ENOENT where there is
-    // no /dev/tty at all) is no failure: the wait has no key to read.
-    void find()
-    {
-        if (terminal_device.fd() < 0) {
-            int fd = open_terminal();
-            if (fd < 0) {
-                if (errno != ENXIO && errno != ENOENT)
-                    fail("abrir o terminal", errno);
-                return;
-            }
-            terminal_device.take(fd);
-        }
-        int fd = terminal_device.fd();
-        tty = fd;
-        if (tcgetattr(fd, &found) != 0) {
-            fail("ler o modo do terminal", errno);
+        if (device_of::opened() < 0)
+            return;
+        if (!switching.find(device_of::fd())) {
+            device_of::fail("ler o modo do terminal", errno);
             return;
         }
         take(terminal_event::found);
-        input_is_the_terminal = standard_input_is_the_terminal(fd);
-    }
-
-    // A signal arriving between the switch and the handlers must find the
-    // handlers ready, so they come first, with what they read in place
-    // before them.
-    void take_the_terminal()
-    {
-        if (state != terminal_state::found)
-            return;
-        saved.tty = tty;
-        saved.found = found;
-        saved.reports_off[0] = '\0';
-        saved.stopped = 0;
-        saved.stop_error = 0;
-        key_mode = key_mode_of(found);
-        stops_held.emplace(only(SIGTSTP));
-        program_mask = stops_held->before();
-        {
-            blocked_signals installing(all_but_job_control());
-            handlers.emplace();
-        }
-        std::size_t line_mode_bytes = 0;
-        switch_on(line_mode_bytes);
-        if (state != terminal_state::key_mode) {
+        for_the_readers = device_of::is_standard_input();
+        signals.emplace();
+        std::optional<std::size_t> line_mode_bytes = switch_on();
+        if (!line_mode_bytes) {
             restore();
             return;
         }
-        kept.spare.bytes().expect_line_mode(line_mode_bytes);
-        setup = {found.c_cc[VERASE]};
+        spare.bytes().expect_line_mode(*line_mode_bytes);
+        setup = {switching.found().c_cc[VERASE]};
 #if defined(PAYROLL_FINDS_THE_CONSOLE)
         // /dev/tty names no device of its own; the terminal behind it does
         // (Linux only, which alone has the virtual consoles).
         unsigned int device_number = 0;
-        if (::ioctl(tty, TIOCGDEV, &device_number) == 0)
+        if (::ioctl(device_of::fd(), TIOCGDEV, &device_number) == 0)
             setup.forms.set(form_group::linux_console, is_linux_console(major(device_number), minor(device_number)));
 #endif
     }
 
-    // The key mode and the key reports on, in the foreground. Called with
-    // the handlers in place and only SIGTSTP blocked, so that a job kept
-    // waiting for the foreground can still be ended (kill sends SIGTERM,
-    // then SIGCONT); the switch itself runs with every signal but SIGTTOU
-    // and SIGTTIN blocked, so no handler finds it half done. Gives how many
-    // bytes typed before the wait the terminal holds, already echoed and
-    // translated by the line mode.
-    void switch_on(std::size_t& line_mode_bytes)
+    // The key mode on, in the foreground: how many bytes typed before it the
+    // terminal holds, already echoed and translated by the line mode; none
+    // when it is not on. Called with the handlers in place and only SIGTSTP
+    // blocked, so that a job kept waiting for the foreground can still be
+    // ended (kill sends SIGTERM, then SIGCONT).
+    std::optional<std::size_t> switch_on()
     {
-        switch (where_the_job_is(tty)) {
-        case job::foreground: break;
-        case job::background: take(terminal_event::refused); return;
-        case job::failed:
+        switch (device_of::where_the_job_is()) {
+        case device_of::job::foreground: break;
+        case device_of::job::background: take(terminal_event::refused); return std::nullopt;
+        case device_of::job::failed:
             // Nothing was changed: the mode found is still the terminal's.
-            fail("passar o terminal ao modo de tecla", errno);
+            device_of::fail(switching_on, errno);
             take(terminal_event::put_back);
-            return;
+            return std::nullopt;
         }
-        blocked_signals switching(all_but_job_control());
-        termios counting = key_mode;
-        // What the terminal holds when the line editing goes is what was
-        // typed before the wait. Counted with the echo and the translation
-        // still on, it can hold no byte that missed them; a byte arriving
-        // in the instant before they go is then at worst echoed twice,
-        // never left untranslated.
-        counting.c_lflag = found.c_lflag & ~ICANON;
-        counting.c_iflag = found.c_iflag;
-        // TCSANOW: TCSAFLUSH would throw away the line-mode bytes.
-        if (!set_mode(tty, counting)) {
+        std::optional<std::size_t> line_mode_bytes = switching.to_key_mode();
+        if (!line_mode_bytes) {
             switch_failed(errno);
-            return;
-        }
-        std::size_t waiting = bytes_pending(tty);
-        if (!set_mode(tty, key_mode)) {
-            switch_failed(errno);
-            return;
+            return std::nullopt;
         }
         take(terminal_event::switched_on);
-        if (reports == key_reports_switch::on && !write_reports_on())
-            return;
-        line_mode_bytes = waiting;
-    }
-
-    // The keys are read with the reports found switched on, from the first
-    // key of the wait on; the way back switches them off.
-    void switch_key_reports_on(const report_switches& found_reports)
-    {
-        blocked_signals switching(every_signal());
-        reports_on = found_reports.on;
-        const std::string& off = found_reports.off;
-        std::size_t size = std::min(off.size(), sizeof saved.reports_off - 1);
-        std::memcpy(saved.reports_off, off.data(), size);
-        saved.reports_off[size] = '\0';
-        reports = key_reports_switch::on;
-        setup.forms.set(form_group::plain_mode, found_reports.reports != key_reports::kitty);
-        write_reports_on();
-    }
-
-    bool write_reports_on()
-    {
-        errno = 0;
-        if (write_fully(tty, reports_on.data(), reports_on.size()))
-            return true;
-        switch_failed(last_error());
-        return false;
+        return line_mode_bytes;
     }
 
     // A switch that failed: told, and the mode found put back, whatever
     // part of the key mode it had reached.
     void switch_failed(int error)
     {
-        fail("passar o terminal ao modo de tecla", error);
-        if (saved.in_key_mode)
-            given_back_or_not(put_back_found_mode());
-        else
-            given_back_or_not(set_mode(tty, found) ? 0 : errno);
+        device_of::fail(switching_on, error);
+        given_back_or_not(switching.undo());
+    }
+
+    void given_back_or_not(int error)
+    {
+        if (error != 0)
+            device_of::fail(giving_back, error, device_of::how_to_get_it_back);
+        take(error == 0 ? terminal_event::put_back : terminal_event::put_back_failed);
     }
 
     // A signal's handler (a stop's, or one after which the process went on)
@@ -359,45 +196,37 @@ struct key_terminal::device final : terminal_port {
         }
     }
 
-    void given_back_or_not(int error)
-    {
-        if (error != 0)
-            fail("devolver o terminal ao modo em que estava", error, how_to_get_it_back);
-        take(error == 0 ? terminal_event::put_back : terminal_event::put_back_failed);
-    }
-
-    // A stop is taken up here: once continued, the key mode is on again
-    // before the next byte is read. An interruption takes nothing from the
-    // time to wait.
-    arrival read(held_bytes& into, int timeout_ms) override { return read_from(tty, into, timeout_ms); }
+    arrival read(held_bytes& into, int timeout_ms) override { return read_from(device_of::fd(), into, timeout_ms); }
 
     // The terminal through `fd`: the device the wait opened, or standard
     // input, which is the same terminal when a reader goes on typing there.
+    // A stop is taken up here: once continued, the key mode is on again
+    // before the next byte is read. An interruption takes nothing from the
+    // time to wait.
     arrival read_from(int fd, held_bytes& into, int timeout_ms)
     {
         auto due = now() + std::chrono::milliseconds(timeout_ms);
         for (;;) {
-            if (kept.failed)
+            if (device_of::failed())
                 return arrival::failed;
             if (saved.stopped) {
                 take_up_a_stop();
                 if (state != terminal_state::put_back_by_stop)
                     return arrival::failed;
-                std::size_t line_mode_bytes = 0;
-                switch_on(line_mode_bytes);
-                if (state != terminal_state::key_mode)
+                std::optional<std::size_t> line_mode_bytes = switch_on();
+                if (!line_mode_bytes)
                     return arrival::failed;
-                into.expect_line_mode(line_mode_bytes);
+                into.expect_line_mode(*line_mode_bytes);
             }
             unsigned char chunk[4096];
             int left = timeout_ms < 0 ? -1 : milliseconds_until(due);
-            waiting_read got = read_when_ready(fd, chunk, sizeof chunk, left, &program_mask);
+            waiting_read got = read_when_ready(fd, chunk, sizeof chunk, left, signals->while_waiting());
             switch (got.outcome) {
             case waiting_read::bytes: into.receive(std::span(chunk, got.size)); return arrival::bytes;
             case waiting_read::quiet: return arrival::quiet;
             case waiting_read::interrupted: continue;
-            case waiting_read::ended: fail("ler o terminal", "o terminal foi desligado"); return arrival::failed;
-            case waiting_read::failed: fail("ler o terminal", errno); return arrival::failed;
+            case waiting_read::ended: device_of::fail("ler o terminal", "o terminal foi desligado"); return arrival::failed;
+            case waiting_read::failed: device_of::fail("ler o terminal", errno); return arrival::failed;
             }
             return arrival::failed;
         }
@@ -405,8 +234,8 @@ struct key_terminal::device final : terminal_port {
     clock::time_point now() const override { return clock::now(); }
     // A query that does not go out gets no answer: the query round then
     // finds no key reports, and the wait reads the keys as they come.
-    void write(std::string_view text) override { write_fully(tty, text.data(), text.size()); }
-    std::size_t pending() override { return bytes_pending(tty); }
+    void write(std::string_view text) override { write_fully(device_of::fd(), text.data(), text.size()); }
+    std::size_t pending() override { return device_of::bytes_pending(); }
     bool lost() const override { return !held_by_the_wait(state); }
 
     // Exactly the mode found back, the key reports off, and the program's
@@ -415,68 +244,25 @@ struct key_terminal::device final : terminal_port {
     // again, and on every way out of the wait.
     bool restore() noexcept override
     {
-        if (!handlers)
+        kept_for_the_readers = false;
+        if (!signals)
             return state != terminal_state::give_back_failed;
         {
             blocked_signals all(every_signal());
             if (saved.stopped)
                 take_up_a_stop();
-            if (state == terminal_state::key_mode) {
-                int error = put_back_found_mode();
-                termios now;
-                if (error == 0 && tcgetattr(tty, &now) != 0)
-                    error = errno;
-                else if (error == 0 && !is_found_mode(found, now))
-                    error = EIO;  // the terminal took part of the mode, not all of it
-                given_back_or_not(error);
-            } else if (state == terminal_state::put_back_by_stop) {
+            if (state == terminal_state::key_mode)
+                given_back_or_not(switching.to_found_mode());
+            else if (state == terminal_state::put_back_by_stop)
                 take(terminal_event::put_back);
-            }
-            handlers.reset();
-            saved.reports_off[0] = '\0';
         }
-        stops_held.reset();
+        signals.reset();
         return state != terminal_state::give_back_failed;
-    }
-
-    // The key reports off, the key mode kept for the readers. One that
-    // cannot be switched off is put back whole, as a way back that fails.
-    bool switch_key_reports_off()
-    {
-        if (reports == key_reports_switch::off)
-            return true;
-        blocked_signals switching(every_signal());
-        errno = 0;
-        if (!write_fully(tty, saved.reports_off, std::strlen(saved.reports_off)))
-            return restore();
-        saved.reports_off[0] = '\0';
-        reports = key_reports_switch::off;
-        return true;
-    }
-
-    // The readers are to go on typing a line the keys began, or answers
-    // the query round gave up on are still to come: the terminal stays in
-    // the key mode for them, when it is standard input.
-    bool holds_for_the_readers() const
-    {
-        if (!input_is_the_terminal || !held_by_the_wait(state))
-            return false;
-        const held_bytes& bytes = kept.spare.bytes();
-        return kept.spare.end_inside_a_line() || (bytes.awaits_late_answers() && now() < kept.late_answers_due);
-    }
-
-    // What the readers are to make of the spare keys: the terminal's line
-    // mode, and how the keys were sent.
-    spare_keys::terminal_found as_found() const
-    {
-        bool reports_typed = reports == key_reports_switch::on && kept.reports->reports != key_reports::plain;
-        return {discipline_of(found), setup, reports_typed, input_is_the_terminal};
     }
 };
 
-key_terminal::key_terminal(kept_between_waits& kept) : device_(std::make_unique<device>(kept))
+key_terminal::key_terminal(spare_keys& spare) : device_(std::make_unique<device>(spare))
 {
-    device_->find();
     device_->take_the_terminal();
 }
 
@@ -487,72 +273,80 @@ key_terminal::operator bool() const
     return held_by_the_wait(device_->state);
 }
 
-void key_terminal::find_key_reports()
+std::optional<report_switches> key_terminal::ask_for_key_reports()
 {
     device& d = *device_;
-    if (d.state != terminal_state::key_mode || d.kept.reports)
-        return;
-    d.kept.reports = ask_for_key_reports(d, d.kept.spare.bytes(), d.setup);
-    if (d.kept.spare.bytes().awaits_late_answers())
-        d.kept.late_answers_due = d.now() + std::chrono::milliseconds(late_answers_ms);
+    if (d.state != terminal_state::key_mode)
+        return std::nullopt;
+    return terminal::ask_for_key_reports(d, d.spare.bytes(), d.setup);
 }
 
-key_reports key_terminal::reports() const
-{
-    return device_->kept.reports ? device_->kept.reports->reports : key_reports::plain;
-}
-
-std::string key_terminal::terminal_name() const
-{
-    return device_->kept.reports ? device_->kept.reports->terminal : "";
-}
-
-key_code key_terminal::next_key()
+key_code key_terminal::next_key(const report_switches& reports)
 {
     device& d = *device_;
-    if (d.state == terminal_state::key_mode && d.reports == key_reports_switch::off && d.kept.reports)
-        d.switch_key_reports_on(*d.kept.reports);
+    if (d.state == terminal_state::key_mode && !d.switching.reports_are_on()) {
+        d.setup.forms.set(form_group::plain_mode, reports.reports != key_reports::kitty);
+        d.reports_typed = reports.reports != key_reports::plain;
+        if (!d.switching.reports_on(reports))
+            d.switch_failed(last_error());
+    }
     if (d.state != terminal_state::key_mode)
         return {-1, -1};
-    d.waited = true;
-    return wait_for_key(d, d.kept.spare.bytes(), d.setup);
+    return wait_for_key(d, d.spare.bytes(), d.setup);
 }
 
-bool key_terminal::settle()
+spare_keys::terminal_found key_terminal::as_found() const
+{
+    const device& d = *device_;
+    return {discipline_of(d.switching.found()), d.setup, d.reports_typed, d.for_the_readers};
+}
+
+void key_terminal::take_what_keeps_coming()
+{
+    device& d = *device_;
+    if (d.state != terminal_state::no_terminal)
+        terminal::take_what_keeps_coming(d, d.spare.bytes(), d.setup);
+}
+
+bool key_terminal::keep()
+{
+    device& d = *device_;
+    if (!d.for_the_readers || d.lost())
+        return give_back();
+    d.kept_for_the_readers = true;
+    if (d.switching.reports_off())
+        return true;
+    // Reports that cannot be switched off leave the terminal to be put back
+    // whole, as a way back that fails.
+    return d.restore();
+}
+
+bool key_terminal::give_back()
 {
     device& d = *device_;
     if (d.state == terminal_state::no_terminal)
         return true;
-    // Learnt while the reports the keys came in are still on.
-    if (d.waited)
-        d.kept.spare.found(d.as_found());
-    d.waited = false;
-    held_bytes& bytes = d.kept.spare.bytes();
-    take_what_keeps_coming(d, bytes, d.setup);
-    d.holding = !d.lost() && d.holds_for_the_readers();
-    if (d.holding)
-        return d.switch_key_reports_off();
     if (d.lost())
         return d.restore();
-    return terminal::give_back(d, bytes, discipline_of(d.found));
+    d.kept_for_the_readers = false;
+    return terminal::give_back(d, d.spare.bytes(), discipline_of(d.switching.found()));
 }
 
-bool key_terminal::held() const
+bool key_terminal::kept() const
 {
-    return device_->holding && held_by_the_wait(device_->state);
+    return device_->kept_for_the_readers && held_by_the_wait(device_->state);
 }
 
 // A reader reads its standard input, in the key mode as in the line mode.
 byte_source::arrival key_terminal::read_on(int timeout_ms)
 {
     device& d = *device_;
-    return d.read_from(STDIN_FILENO, d.kept.spare.bytes(), timeout_ms);
+    return d.read_from(STDIN_FILENO, d.spare.bytes(), timeout_ms);
 }
 
-bool key_terminal::give_back()
+bool key_terminal::failed()
 {
-    device_->holding = false;
-    return device_->restore();
+    return controlling_terminal::failed();
 }
 
 // With every signal blocked, so that none finds the way back half gone.
@@ -563,21 +357,11 @@ void give_back_the_terminal_at_once() noexcept
 }
 
 // Shown only while the terminal is still this job's, in the foreground.
-void act_on(kept_between_waits& kept, const spare_keys::typed& typed)
+void act_on(const spare_keys::typed& typed)
 {
-    int tty = terminal_device.fd();
-    if (!typed.echo.empty() && tty >= 0 && !kept.failed) {
-        constexpr char what[] = "mostrar no terminal as teclas digitadas";
-        const char* then = program_finishes;
-        pid_t foreground = ::tcgetpgrp(tty);
-        if (foreground == -1) {
-            fail(kept, what, std::strerror(errno), then);
-        } else if (foreground == ::getpgrp()) {
-            errno = 0;
-            if (!write_fully(tty, typed.echo.data(), typed.echo.size()))
-                fail(kept, what, std::strerror(last_error()), then);
-        }
-    }
+    if (!typed.echo.empty() && controlling_terminal::fd() >= 0 && !controlling_terminal::failed() &&
+        !controlling_terminal::show_in_the_foreground(typed.echo))
+        controlling_terminal::fail("mostrar no terminal as teclas digitadas", errno, program_finishes);
     if (typed.signal)
         ::kill(0, signal_number(*typed.signal));
 }

@@ -54,9 +54,4 @@ constexpr bool held_by_the_wait(terminal_state state)
     return state == terminal_state::key_mode || state == terminal_state::put_back_by_stop;
 }
 
-// A second dimension, apart from the state: the terminal's key reports
-// (the kitty protocol, modifyOtherKeys), switched on for the keys from the
-// wait's first key on, and off again on every way out of the key mode.
-enum class key_reports_switch { off, on };
-
 }  // namespace terminal

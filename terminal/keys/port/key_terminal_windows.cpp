@@ -15,6 +15,8 @@ namespace {
 // own while the wait reads key events.
 HANDLE console_input = INVALID_HANDLE_VALUE;
 DWORD found_console_mode = 0;
+// A console that failed once is not taken again in this run.
+bool console_failed = false;
 
 // The console's own mode, put back: when the wait ends, and before the
 // process ends on Ctrl+Break or with its console window closed.
@@ -28,12 +30,11 @@ BOOL WINAPI put_console_back(DWORD)
 
 // The console's input, for one wait.
 struct key_terminal::device {
-    explicit device(kept_between_waits& k) : kept(k) {}
+    device() = default;
     ~device() { give_back(); }
     device(const device&) = delete;
     device& operator=(const device&) = delete;
 
-    kept_between_waits& kept;
     terminal_state state = terminal_state::no_terminal;
 
     void take(terminal_event event) { state = after(state, event); }
@@ -49,7 +50,7 @@ struct key_terminal::device {
     }
     void fail_because(const char* what, const char* reason)
     {
-        kept.failed = true;
+        console_failed = true;
         tell_failure(what, reason, "; o programa termina aqui.");
     }
 
@@ -82,7 +83,7 @@ struct key_terminal::device {
 // Without a console (a detached process, or one started with no console
 // window) the wait has no key to read; a console that is there but cannot
 // be opened or read is a failure, told.
-key_terminal::key_terminal(kept_between_waits& kept) : device_(std::make_unique<device>(kept))
+key_terminal::key_terminal(spare_keys&) : device_(std::make_unique<device>())
 {
     device& d = *device_;
     // The console's input itself, also when standard input is redirected.
@@ -123,21 +124,14 @@ key_terminal::operator bool() const
 }
 
 // The console reports every key as an event with its scan code: there is
-// nothing to ask.
-void key_terminal::find_key_reports() {}
-
-key_reports key_terminal::reports() const
+// nothing to ask, and nothing to switch on.
+std::optional<report_switches> key_terminal::ask_for_key_reports()
 {
-    return key_reports::console;
-}
-
-std::string key_terminal::terminal_name() const
-{
-    return "";
+    return report_switches{key_reports::console, "", "", ""};
 }
 
 // Key events until one presses a key with a code.
-key_code key_terminal::next_key()
+key_code key_terminal::next_key(const report_switches&)
 {
     if (device_->state != terminal_state::key_mode)
         return {-1, -1};
@@ -166,14 +160,27 @@ key_code key_terminal::next_key()
     }
 }
 
-// The console keeps what follows the key itself: nothing is held for the
+// The console keeps what follows the key itself, as key events for
+// whoever reads it next: no byte is read ahead, and nothing is held for the
 // readers.
-bool key_terminal::settle()
+spare_keys::terminal_found key_terminal::as_found() const
+{
+    return {line_discipline{}, decoder_setup{0x7f}, false, false};
+}
+
+void key_terminal::take_what_keeps_coming() {}
+
+bool key_terminal::keep()
+{
+    return give_back();
+}
+
+bool key_terminal::give_back()
 {
     return device_->give_back();
 }
 
-bool key_terminal::held() const
+bool key_terminal::kept() const
 {
     return false;
 }
@@ -183,9 +190,9 @@ byte_source::arrival key_terminal::read_on(int)
     return byte_source::arrival::failed;
 }
 
-bool key_terminal::give_back()
+bool key_terminal::failed()
 {
-    return device_->give_back();
+    return console_failed;
 }
 
 void give_back_the_terminal_at_once() noexcept
@@ -196,6 +203,6 @@ void give_back_the_terminal_at_once() noexcept
 
 // The console keeps the key events a wait did not read, for whoever reads
 // it next: no wait keeps keys for the readers, and nothing comes here.
-void act_on(kept_between_waits&, const spare_keys::typed&) {}
+void act_on(const spare_keys::typed&) {}
 
 }  // namespace terminal

@@ -1,12 +1,13 @@
 #include "terminal/keys/wait/key_wait.h"
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 
 #include "terminal/input/line_source.h"
-#include "terminal/keys/typed_ahead/typed_ahead.h"
 #include "terminal/keys/port/key_terminal.h"
+#include "terminal/keys/typed_ahead/typed_ahead.h"
 #include "terminal/keys/wait/wait_loop.h"
 #include "terminal/output/output.h"
 
@@ -14,7 +15,21 @@ namespace terminal {
 
 namespace {
 
-// For the whole run: one wait leaves here what the next one takes up.
+// What a run keeps from one key wait to the next, from the first wait until
+// the program ends: the keys read and not used (for the readers of
+// standard input, or the next wait, with answers among them still to
+// drop), what the query round found (the terminal is asked once per run),
+// until when answers it did not give in time are still awaited, the
+// extended code of a key whose code is 0, for the next getch, and the
+// terminal itself while a wait leaves it held in the key mode for the
+// readers.
+struct kept_between_waits {
+    spare_keys spare;
+    std::optional<report_switches> reports;
+    byte_source::clock::time_point late_answers_due{};
+    int second_code = -1;
+    std::unique_ptr<key_terminal> held;
+};
 kept_between_waits kept;
 
 int milliseconds_until(byte_source::clock::time_point due)
@@ -23,13 +38,41 @@ int milliseconds_until(byte_source::clock::time_point due)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// The terminal held for the readers is let go once nothing holds it.
+// The terminal held for a wait, taken now when no wait holds it already:
+// none when there is none to take.
+key_terminal* the_terminal()
+{
+    if (!kept.held)
+        kept.held = std::make_unique<key_terminal>(kept.spare);
+    if (!*kept.held)
+        kept.held.reset();
+    return kept.held.get();
+}
+
+// Asked once per run; answers it does not give in time are awaited among
+// the keys a while longer.
+void find_key_reports(key_terminal& tty)
+{
+    if (kept.reports)
+        return;
+    kept.reports = tty.ask_for_key_reports();
+    if (kept.reports && kept.spare.bytes().awaits_late_answers())
+        kept.late_answers_due = byte_source::clock::now() + std::chrono::milliseconds(late_answers_ms);
+}
+
+// The way out of a wait, or of a reader's line: the keys still coming
+// taken, and the terminal kept in the key mode for the readers while they
+// are to go on typing a line the keys began, or answers asked for are
+// still to come; else given back, and let go.
 bool settle_the_terminal()
 {
     if (!kept.held)
         return true;
-    bool settled = kept.held->settle();
-    if (!kept.held->held())
+    key_terminal& tty = *kept.held;
+    tty.take_what_keeps_coming();
+    bool late_answers = kept.spare.bytes().awaits_late_answers() && byte_source::clock::now() < kept.late_answers_due;
+    bool settled = kept.spare.end_inside_a_line() || late_answers ? tty.keep() : tty.give_back();
+    if (!tty.kept())
         kept.held.reset();
     return settled;
 }
@@ -47,7 +90,7 @@ public:
             using is = spare_keys::terminal_is;
             is terminal = !tty ? is::done : quiet ? is::quiet : is::sending;
             while (std::optional<spare_keys::typed> typed = kept.spare.take_read(terminal, cout.column())) {
-                act_on(kept, *typed);
+                act_on(*typed);
                 if (typed->read) {
                     read = std::move(*typed->read);
                     settle_the_terminal();
@@ -100,20 +143,17 @@ int getch()
     // A paste thrown away (the table full) must not decide.
     input.finish_discard();
     // A terminal that failed is not taken again: the program is ending.
-    if (kept.failed)
+    if (key_terminal::failed())
         return -1;
     input.take_first(spare_for_input);
     std::optional<key_code> code = kept.spare.take_key();
     if (!code) {
-        if (!kept.held)
-            kept.held = std::make_unique<key_terminal>(kept);
-        key_terminal& tty = *kept.held;
-        if (!tty) {
-            kept.held.reset();
+        key_terminal* tty = the_terminal();
+        if (!tty)
             return -1;
-        }
-        tty.find_key_reports();
-        code = tty.next_key();
+        find_key_reports(*tty);
+        code = tty->next_key(kept.reports.value_or(report_switches{}));
+        kept.spare.found(tty->as_found());
         if (!settle_the_terminal() || code->first < 0)
             return -1;
     } else if (!settle_the_terminal()) {
@@ -127,21 +167,18 @@ int getch()
 // Keys typed during the query round are kept for the first wait.
 terminal_description describe_terminal()
 {
-    if (!kept.held)
-        kept.held = std::make_unique<key_terminal>(kept);
-    if (!*kept.held) {
-        kept.held.reset();
+    key_terminal* tty = the_terminal();
+    if (!tty)
         return {key_reports::plain, ""};
-    }
-    kept.held->find_key_reports();
-    terminal_description found{kept.held->reports(), kept.held->terminal_name()};
+    find_key_reports(*tty);
     settle_the_terminal();
-    return found;
+    report_switches found = kept.reports.value_or(report_switches{});
+    return {found.reports, found.terminal};
 }
 
 bool terminal_failed()
 {
-    return kept.failed;
+    return key_terminal::failed();
 }
 
 bool give_the_terminal_back()

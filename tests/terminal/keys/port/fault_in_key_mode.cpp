@@ -63,8 +63,8 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
         return 2;
-    terminal::kept_between_waits kept;
-    terminal::key_terminal tty(kept);
+    terminal::spare_keys spare;
+    terminal::key_terminal tty(spare);
     if (!tty)
         return 2;
     constexpr char said[] = "in the key mode\n";
