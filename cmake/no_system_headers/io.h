@@ -1,3 +1,3 @@
-// Named as the system's own header: the pure part of the key wait includes
-// no header of the system's (CMakeLists.txt, the keys library).
-#error "the keys library includes a header of the system's: io.h"
+// Named as the system's own header: the pure libraries (keys, shown_text)
+// include no header of the system's (CMakeLists.txt).
+#error "a pure library includes a header of the system's: io.h"

@@ -88,8 +88,7 @@ void tell_operator(const char* text);
 // no name.
 extern const char* program_name;
 // What the running program still does after a failure it finishes its work
-// despite (payroll prints its statements), said after the failure: from
-// the program's own text too.
+// despite, said after the failure: from the program's own text too.
 extern const char* program_finishes;
 
 // A message of the program's own on standard error: "<program>: <text>".
