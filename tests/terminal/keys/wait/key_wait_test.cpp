@@ -144,11 +144,32 @@ TEST(key_wait, an_escape_typed_before_the_answers_ends_once_they_are_in)
     EXPECT_NE(std::string::npos, screen.find(xterm_off)) << "the answers were not all in before the end";
 }
 
-TEST(key_wait, keys_in_the_burst_of_the_deciding_key_answer_the_next_prompt)
+// The deciding key and the next prompt's answer in one burst: as the
+// terminal sends them with its usual keys, and as key reports in the
+// kitty protocol, which stand for the text they type.
+struct burst_case {
+    const char* name;
+    fake_terminal terminal;
+    const char* reports_on;  // what the wait switches on before the burst; empty: nothing
+    const char* burst;       // 1, 7 and Enter
+};
+
+void PrintTo(const burst_case& c, std::ostream* os)
 {
-    pty_session tty(payroll_program(), delayed(xterm, 50));
+    *os << c.name;
+}
+
+class burst_of_the_deciding_key : public ::testing::TestWithParam<burst_case> {};
+
+TEST_P(burst_of_the_deciding_key, answers_the_next_prompt_with_the_keys_after_it)
+{
+    const burst_case& c = GetParam();
+    pty_session tty(payroll_program(), c.terminal);
     ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
-    tty.type("17\r");
+    if (*c.reports_on) {
+        ASSERT_TRUE(tty.wait_for(c.reports_on));
+    }
+    tty.type(c.burst);
     // The 1 continues; 7 and Enter are the next code, shown once the
     // prompt that reads them is there.
     ASSERT_TRUE(tty.wait_for(code_prompt + "7\r\n" + testing_support::on_a_terminal(prompts::name_prompt)))
@@ -160,19 +181,11 @@ TEST(key_wait, keys_in_the_burst_of_the_deciding_key_answer_the_next_prompt)
     EXPECT_FALSE(shows_an_answer(tty.screen())) << tty.screen();
 }
 
-TEST(key_wait, keys_reported_in_the_kitty_protocol_answer_the_next_prompt_as_text)
-{
-    pty_session tty(payroll_program(), kitty);
-    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
-    ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
-    tty.type("\x1b[49u\x1b[55u\x1b[13u");  // 1, 7, Enter in one burst
-    ASSERT_TRUE(tty.wait_for(code_prompt + "7\r\n" + testing_support::on_a_terminal(prompts::name_prompt)))
-        << testing::PrintToString(tty.screen());
-    tty.type("Ana\r2000 0 0 0 0 0\r");
-    ASSERT_TRUE(tty.wait_for(prompts::or_exit));
-    ASSERT_NO_FATAL_FAILURE(end_at_the_next_key_wait(tty));
-    EXPECT_EQ(1u, occurrences(tty.screen(), net_line));
-}
+INSTANTIATE_TEST_SUITE_P(
+    key_wait, burst_of_the_deciding_key,
+    ::testing::Values(burst_case{"usual_keys_over_a_slow_link", delayed(xterm, 50), "", "17\r"},
+                      burst_case{"kitty_key_reports", kitty, "\x1b[>13u", "\x1b[49u\x1b[55u\x1b[13u"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(key_wait, lines_typed_ahead_of_the_wait_answer_the_next_prompt_once)
 {
