@@ -27,6 +27,7 @@ const char* const names[] = {
     "A\xc2\x9b?1049h",         "B\xc2\x9b?1000h", "C\xc2\x9b?2004h",       "D\xc2\x9b>1u",
     "E\xc2\x9b" "6n",          "F\xc2\x9b" "c",   "G\xc2\x9d" "2;TITLE\xc2\x9c", "H\x9b?1049h",
     "I\x9b" "62;0\"p",         "J\x9b" "c",       "K\x9b" "6n",            "L\x1b[?2004h",
+    "M\x1b]2;TITLE\x1b\\",
     "\xc3\x9bRSULA \xc3\x89LIO",
 };
 
@@ -75,6 +76,7 @@ TEST_P(script_of_names, leaves_the_terminal_as_found_and_decides_no_key)
     EXPECT_EQ(std::string::npos, told.find("ESC[?1u")) << told;
     EXPECT_EQ(std::string::npos, told.find("<155>")) << "answers in 8-bit form: " << told;
     EXPECT_NE(std::string::npos, told.find("ESC[?")) << told;
+    EXPECT_EQ(std::string::npos, x.window_title().find("TITLE")) << "retitled: " << x.window_title();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,13 @@ std::string keycodes_program();
 // `program` run under strace with every `call` it makes `ms` milliseconds
 // late in returning: a window of the program's a few microseconds wide made
 // wide enough to type into. LeakSanitizer cannot look into a traced
-// program, and is told not to.
+// program, and is told not to, the sanitizer's other options kept.
 inline std::vector<std::string> with_calls_late(const std::string& call, int ms, const std::string& program)
 {
-    return {"env",  "ASAN_OPTIONS=detect_leaks=0",
+    const char* options = std::getenv("ASAN_OPTIONS");
+    std::string sanitizer = std::string("ASAN_OPTIONS=") + (options && *options ? std::string(options) + ":" : "") +
+                            "detect_leaks=0";
+    return {"env",  sanitizer,
             "strace", "-f", "-qqq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
             "inject=" + call + ":delay_exit=" + std::to_string(ms * 1000), program};
 }

@@ -66,9 +66,7 @@ void wake(int) {}
             int errors = ::open(how.errors_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
             ::dup2(errors, STDERR_FILENO);
         }
-        sigprocmask(SIG_SETMASK, &others, nullptr);
-        for (int sig : {SIGTTOU, SIGCHLD})
-            ::signal(sig, SIG_DFL);
+        with_signals_at_their_defaults();
         for (int sig : how.ignored)
             ::signal(sig, SIG_IGN);
         exec_words(command);

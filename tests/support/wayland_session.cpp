@@ -154,6 +154,7 @@ pid_t wayland_session::run_as_user(std::vector<std::string> argv)
     pid_t child = ::fork();
     if (child == 0) {
         ::setpgid(0, 0);
+        with_signals_at_their_defaults();
         exec_words(words);
     }
     ::setpgid(child, child);

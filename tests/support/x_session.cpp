@@ -166,6 +166,7 @@ bool x_session::start_window(std::vector<std::string> argv, const std::string& w
     if (emulator_ == 0) {
         ::setenv("DISPLAY", display_.c_str(), 1);
         ::setsid();
+        with_signals_at_their_defaults();
         exec_words(argv);
     }
     // A program that starts slowly (a first wine start prepares its prefix)
@@ -201,6 +202,13 @@ void x_session::press(const std::string& keys)
     for (std::string name; names >> name;)
         argv.push_back(name);
     tool(argv);
+}
+
+std::string x_session::window_title()
+{
+    std::string title;
+    tool({"xdotool", "getwindowname", window_}, &title);
+    return title;
 }
 
 void x_session::type(const std::string& text)

@@ -38,6 +38,8 @@ public:
     void press(const std::string& keys);
     // Types text as key presses.
     void type(const std::string& text);
+    // The window's title as the emulator shows it now.
+    std::string window_title();
     // Ends the emulator (or the program started with its window) if it is
     // still running.
     void close_terminal();
