@@ -22,7 +22,7 @@ constexpr terminal::program_text about{
     "depois dos contracheques, e como o terminal informa as teclas.\n"
     "Ctrl+C duas vezes seguidas termina.\n",
     "nao aceita argumentos; le as teclas do terminal. Veja keycodes --help.",
-    "; o programa termina aqui."};
+    terminal::the_program_ends};
 
 const char* described(terminal::key_reports reports)
 {

@@ -154,7 +154,7 @@ void tell_failure(const char* what, const char* reason, const char* then)
 
 int tell_out_of_memory()
 {
-    tell_failure("reservar memoria", std::strerror(ENOMEM), "; o programa termina aqui.");
+    tell_failure("reservar memoria", std::strerror(ENOMEM), the_program_ends);
     return exit_status::out_of_memory;
 }
 

@@ -98,6 +98,8 @@ void tell_as_the_program(const char* text);
 // "<program>: nao foi possivel <what>: <reason><then>". Made in a buffer of
 // its own, so that it can be told when memory has run out.
 void tell_failure(const char* what, const char* reason, const char* then = "");
+// What follows a failure after which the program does nothing more.
+inline constexpr char the_program_ends[] = "; o programa termina aqui.";
 
 // Memory ran out: told, and the exit status for it given back.
 int tell_out_of_memory();

@@ -97,8 +97,9 @@ struct decoder_setup {
 // `more_may_come` is false once the terminal has been quiet long enough
 // that what has come is all there is (an Escape on its own is the Escape
 // key), or an answer's time is up: then nothing needs more, and the start
-// of an answer that never ended is keys. Only the answers to the wait's own
-// queries are answers, each up to `longest_answer` bytes.
+// of an answer that never ended is keys. Answers are those of
+// terminal_answer, each up to `longest_answer` bytes: the wait's own, and
+// the reports no key sends.
 decoded decode(std::span<const unsigned char> bytes, bool more_may_come, const decoder_setup& setup);
 
 // Longer than any answer a terminal gives to those queries (the longest is

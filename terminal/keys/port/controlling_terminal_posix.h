@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "terminal/output/output.h"
+
 namespace terminal {
 
 // The controlling terminal the key wait reads, also when standard input and
@@ -22,7 +24,6 @@ int fd();
 // The one way a failure of the terminal is told: at once, on standard
 // error, as "nao foi possivel <what>: <reason><then>", `then` saying what
 // the program does next; no later wait takes the terminal.
-inline constexpr char the_program_ends[] = "; o programa termina aqui.";
 inline constexpr char how_to_get_it_back[] = "; para recupera-lo, digite stty sane (ou reset).";
 void fail(const char* what, const char* reason, const char* then = the_program_ends);
 void fail(const char* what, int error, const char* then = the_program_ends);

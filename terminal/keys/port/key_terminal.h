@@ -45,15 +45,21 @@ public:
     // how the keys were sent.
     spare_keys::terminal_found as_found() const;
 
-    // The way out of a wait, or of a reader's line: first the spare keys
-    // the terminal still sends are taken; then it is kept in the key mode
-    // for the readers, its key reports off, or given back to the mode it
-    // was found in. False when that could not be done.
-    void take_what_keeps_coming();
+    // The way out of a wait, or of a reader's line: first the key reports
+    // are switched off and the spare keys the terminal still sends taken
+    // (true when it was asked to answer for the switch, and its answer is
+    // still to come); then it is kept in the key mode for the readers, or
+    // given back to the mode it was found in. False when that could not be
+    // done.
+    bool take_what_keeps_coming();
     bool keep();
     bool give_back();
     // Kept for the readers, not yet given back.
     bool kept() const;
+    // The mode found back as the program ends, and nothing more read: what
+    // the terminal holds is left for whoever reads it next (the shell).
+    // False when that could not be done.
+    bool release();
     // For a reader going on with a line: what the terminal sends within
     // `timeout_ms` (-1: as long as it takes), into the spare keys.
     byte_source::arrival read_on(int timeout_ms);

@@ -108,7 +108,7 @@ struct key_terminal::device final : terminal_port {
     terminal_state state = terminal_state::no_terminal;
     mode_switch switching;
     std::optional<signals_taken> signals;
-    bool for_the_readers = false;  // the readers of standard input take the spare keys
+    bool input_is_the_terminal = false;  // the readers of standard input take the spare keys
     decoder_setup setup{};
     bool reports_typed = false;  // the last wait's key reports were on, and not plain
     bool kept_for_the_readers = false;
@@ -125,7 +125,7 @@ struct key_terminal::device final : terminal_port {
             return;
         }
         take(terminal_event::found);
-        for_the_readers = device_of::is_standard_input();
+        input_is_the_terminal = device_of::is_standard_input();
         signals.emplace();
         std::optional<std::size_t> line_mode_bytes = switch_on();
         if (!line_mode_bytes) {
@@ -220,7 +220,10 @@ struct key_terminal::device final : terminal_port {
             }
             unsigned char chunk[4096];
             int left = timeout_ms < 0 ? -1 : milliseconds_until(due);
-            waiting_read got = read_when_ready(fd, chunk, sizeof chunk, left, signals->while_waiting());
+            // Given back, the program's own handlers and mask are in force:
+            // the wait takes the terminal's last bytes with them.
+            const sigset_t* mask = signals ? signals->while_waiting() : nullptr;
+            waiting_read got = read_when_ready(fd, chunk, sizeof chunk, left, mask);
             switch (got.outcome) {
             case waiting_read::bytes: into.receive(std::span(chunk, got.size)); return arrival::bytes;
             case waiting_read::quiet: return arrival::quiet;
@@ -236,12 +239,14 @@ struct key_terminal::device final : terminal_port {
     // finds no key reports, and the wait reads the keys as they come.
     void write(std::string_view text) override { write_fully(device_of::fd(), text.data(), text.size()); }
     std::size_t pending() override { return device_of::bytes_pending(); }
-    bool lost() const override { return !held_by_the_wait(state); }
+    // A terminal that failed is read no more, nor kept for the readers.
+    bool lost() const override { return !held_by_the_wait(state) || device_of::failed(); }
 
     // Exactly the mode found back, the key reports off, and the program's
-    // own handlers and signal mask; true unless the mode could not be put
-    // back. Once they are back there is nothing more to do: safe to call
-    // again, and on every way out of the wait.
+    // own handlers and signal mask, the terminal no longer kept for the
+    // readers; true unless the mode could not be put back. Once they are
+    // back there is nothing more to do: safe to call again, and on every
+    // way out of the wait.
     bool restore() noexcept override
     {
         kept_for_the_readers = false;
@@ -298,27 +303,39 @@ key_code key_terminal::next_key(const report_switches& reports)
 spare_keys::terminal_found key_terminal::as_found() const
 {
     const device& d = *device_;
-    return {discipline_of(d.switching.found()), d.setup, d.reports_typed, d.for_the_readers};
+    return {discipline_of(d.switching.found()), d.setup, d.reports_typed, d.input_is_the_terminal};
 }
 
-void key_terminal::take_what_keeps_coming()
+// The key reports go off first, and the terminal is waited for until it
+// has taken that in: what it reported until then is read as the keys it
+// stands for, in the key mode, and nothing it sent under them reaches the
+// line mode.
+bool key_terminal::take_what_keeps_coming()
 {
     device& d = *device_;
-    if (d.state != terminal_state::no_terminal)
-        terminal::take_what_keeps_coming(d, d.spare.bytes(), d.setup);
+    if (d.state == terminal_state::no_terminal)
+        return false;
+    bool answer_late = false;
+    if (d.state == terminal_state::key_mode && !d.lost() && d.switching.reports_are_on()) {
+        if (!d.switching.reports_off()) {
+            // Reports that cannot be switched off leave the terminal to be
+            // put back whole, as a way back that fails.
+            d.restore();
+            return false;
+        }
+        answer_late = !wait_until_taken(d, d.spare.bytes(), d.setup);
+    }
+    terminal::take_what_keeps_coming(d, d.spare.bytes(), d.setup);
+    return answer_late;
 }
 
 bool key_terminal::keep()
 {
     device& d = *device_;
-    if (!d.for_the_readers || d.lost())
+    if (!d.input_is_the_terminal || d.lost())
         return give_back();
     d.kept_for_the_readers = true;
-    if (d.switching.reports_off())
-        return true;
-    // Reports that cannot be switched off leave the terminal to be put back
-    // whole, as a way back that fails.
-    return d.restore();
+    return true;
 }
 
 bool key_terminal::give_back()
@@ -330,6 +347,11 @@ bool key_terminal::give_back()
         return d.restore();
     d.kept_for_the_readers = false;
     return terminal::give_back(d, d.spare.bytes(), discipline_of(d.switching.found()));
+}
+
+bool key_terminal::release()
+{
+    return device_->restore();
 }
 
 bool key_terminal::kept() const

@@ -51,7 +51,7 @@ struct key_terminal::device {
     void fail_because(const char* what, const char* reason)
     {
         console_failed = true;
-        tell_failure(what, reason, "; o programa termina aqui.");
+        tell_failure(what, reason, the_program_ends);
     }
 
     // The console's own mode back, on every way out of the wait.
@@ -168,7 +168,10 @@ spare_keys::terminal_found key_terminal::as_found() const
     return {line_discipline{}, decoder_setup{0x7f}, false, false};
 }
 
-void key_terminal::take_what_keeps_coming() {}
+bool key_terminal::take_what_keeps_coming()
+{
+    return false;
+}
 
 bool key_terminal::keep()
 {
@@ -176,6 +179,11 @@ bool key_terminal::keep()
 }
 
 bool key_terminal::give_back()
+{
+    return device_->give_back();
+}
+
+bool key_terminal::release()
 {
     return device_->give_back();
 }

@@ -27,11 +27,6 @@ const termios& mode_switch::found() const
     return saved.found;
 }
 
-bool mode_switch::in_key_mode() const
-{
-    return saved.in_key_mode != 0;
-}
-
 // TCSANOW: TCSAFLUSH would throw away the line-mode bytes. With every
 // signal but SIGTTOU and SIGTTIN blocked, so that no handler finds the
 // switch half done, and a background job is stopped as the kernel stops

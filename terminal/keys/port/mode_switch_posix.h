@@ -20,7 +20,6 @@ public:
     // says why).
     bool find(int tty);
     const termios& found() const;
-    bool in_key_mode() const;
 
     // The key mode on, the key reports too when they are on for the wait.
     // What the terminal holds when the line editing goes is what was typed

@@ -33,6 +33,9 @@ public:
 
     std::span<const unsigned char> held() const;
     std::size_t size() const { return bytes_.size() - start_; }
+    // The same with the line-mode bytes still in the terminal, which come
+    // before anything else it sends: where what it sends from now on begins.
+    std::size_t size_with_line_mode_ahead() const { return size() + line_mode_ahead_; }
     bool empty() const { return size() == 0; }
 
     // The first run: bytes that the line mode took (shown where they are to

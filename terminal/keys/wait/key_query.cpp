@@ -14,6 +14,7 @@ namespace {
 
 // What a terminal answered to the queries of the query round.
 struct answers {
+    bool in_time = false;  // the primary attributes came within the time to answer
     bool kitty = false;
     int terminal_id = -1;
     std::string version;  // the text of the version answer: XTerm(379), kitty(0.26.5), tmux 3.3a
@@ -57,8 +58,10 @@ void record(answers& got, const terminal_answer& a)
 // primary attributes request (which every terminal gives, and gives last),
 // or until the time to answer is up: then the answers still to come are
 // awaited among the keys, to be dropped as they come. The held bytes from
-// `from` on are looked at; `from` ends after what was looked at.
-answers read_answers(byte_source& source, held_bytes& bytes, std::size_t& from, const decoder_setup& setup)
+// `from` on are looked at; `from` ends after what was looked at. Primary
+// attributes that begin before `asked_at` answer an earlier request.
+answers read_answers(byte_source& source, held_bytes& bytes, std::size_t& from, const decoder_setup& setup,
+                     std::size_t asked_at)
 {
     answers got;
     auto deadline = source.now() + std::chrono::milliseconds(answer_timeout_ms);
@@ -68,10 +71,13 @@ answers read_answers(byte_source& source, held_bytes& bytes, std::size_t& from, 
             decoded unit = decode(bytes.held().subspan(from), !quiet, setup);
             if (std::holds_alternative<cut_short>(unit))
                 break;
+            std::size_t at = from;
             from += length_of(unit);
             if (const auto* a = std::get_if<answered>(&unit)) {
-                if (a->reply.kind == terminal_answer::primary_attributes)
+                if (a->reply.kind == terminal_answer::primary_attributes && at >= asked_at) {
+                    got.in_time = true;
                     return got;
+                }
                 record(got, a->reply);
             }
         }
@@ -92,8 +98,11 @@ answers read_answers(byte_source& source, held_bytes& bytes, std::size_t& from, 
 answers exchange(terminal_port& tty, const char* queries, held_bytes& bytes, std::size_t& from,
                  const decoder_setup& setup)
 {
+    // An answer typed or pasted at the prompt before, among the line-mode
+    // bytes, answers none of these.
+    std::size_t asked_at = bytes.size_with_line_mode_ahead();
     tty.write(std::string("\x1b" "7") + queries + "\x1b" "8");
-    return read_answers(tty, bytes, from, setup);
+    return read_answers(tty, bytes, from, setup, asked_at);
 }
 
 }  // namespace
@@ -127,6 +136,20 @@ report_switches ask_for_key_reports(terminal_port& tty, held_bytes& bytes, const
         return {key_reports::modified_keys, tmux_on, tmux_off, first.version};
     }
     return {key_reports::plain, "", "", first.version};
+}
+
+// Read from the first byte held, so that a key the held bytes end inside
+// is read whole. Answers to earlier queries still to come would be taken
+// for this one's: the terminal is not asked then, since the readers keep
+// the key mode for those answers, and take what it sends meanwhile as keys.
+bool wait_until_taken(terminal_port& tty, held_bytes& bytes, const decoder_setup& setup)
+{
+    if (bytes.awaits_late_answers())
+        return true;
+    std::size_t asked_at = bytes.size_with_line_mode_ahead();
+    std::size_t from = 0;
+    tty.write("\x1b[c");
+    return read_answers(tty, bytes, from, setup, asked_at).in_time;
 }
 
 }  // namespace terminal

@@ -32,4 +32,15 @@ struct report_switches {
 // ahead, and the answers, which it drops.
 report_switches ask_for_key_reports(terminal_port& tty, held_bytes& bytes, const decoder_setup& setup);
 
+// Waits until the terminal has taken in what was written to it: asks for
+// the primary attributes and reads up to their answer. A terminal encodes
+// a key as it stands when the key is pressed, and sends its answers in
+// the order it takes in what it is sent, so that the keys before the
+// answer are all it sent before it took in what came before the query
+// (the key reports' switch off: those keys may be reports), and the keys
+// after it are sent as what came before says. Everything read stays in
+// `bytes`, the answer among it, to be dropped. False when the answer did
+// not come within the time to answer: it is then awaited among the keys.
+bool wait_until_taken(terminal_port& tty, held_bytes& bytes, const decoder_setup& setup);
+
 }  // namespace terminal

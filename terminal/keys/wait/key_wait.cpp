@@ -32,12 +32,6 @@ struct kept_between_waits {
 };
 kept_between_waits kept;
 
-int milliseconds_until(byte_source::clock::time_point due)
-{
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(due - byte_source::clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 // The terminal held for a wait, taken now when no wait holds it already:
 // none when there is none to take.
 key_terminal* the_terminal()
@@ -69,7 +63,8 @@ bool settle_the_terminal()
     if (!kept.held)
         return true;
     key_terminal& tty = *kept.held;
-    tty.take_what_keeps_coming();
+    if (tty.take_what_keeps_coming())
+        kept.late_answers_due = byte_source::clock::now() + std::chrono::milliseconds(late_answers_ms);
     bool late_answers = kept.spare.bytes().awaits_late_answers() && byte_source::clock::now() < kept.late_answers_due;
     bool settled = kept.spare.end_inside_a_line() || late_answers ? tty.keep() : tty.give_back();
     if (!tty.kept())
@@ -111,7 +106,7 @@ public:
                 settle_the_terminal();
                 if (!kept.held)
                     continue;
-                timeout_ms = milliseconds_until(kept.late_answers_due);
+                timeout_ms = byte_source::milliseconds_between(byte_source::clock::now(), kept.late_answers_due);
             }
             byte_source::arrival got = tty->read_on(timeout_ms);
             if (got == byte_source::arrival::failed) {
@@ -154,11 +149,11 @@ int getch()
         find_key_reports(*tty);
         code = tty->next_key(kept.reports.value_or(report_switches{}));
         kept.spare.found(tty->as_found());
-        if (!settle_the_terminal() || code->first < 0)
-            return -1;
-    } else if (!settle_the_terminal()) {
-        return -1;
     }
+    // A terminal that fails on the way out takes the key with it: the
+    // program is ending, as the failure told.
+    if (!settle_the_terminal() || key_terminal::failed() || code->first < 0)
+        return -1;
     if (code->first == 0)
         kept.second_code = code->second;
     return code->first;
@@ -185,7 +180,7 @@ bool give_the_terminal_back()
 {
     if (!kept.held)
         return true;
-    bool given_back = kept.held->give_back();
+    bool given_back = kept.held->release();
     kept.held.reset();
     return given_back;
 }

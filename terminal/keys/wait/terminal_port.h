@@ -20,9 +20,10 @@ public:
     virtual clock::time_point now() const = 0;
 
     // The milliseconds left until `deadline`, none once it has passed.
-    int milliseconds_until(clock::time_point deadline) const
+    int milliseconds_until(clock::time_point deadline) const { return milliseconds_between(now(), deadline); }
+    static int milliseconds_between(clock::time_point from, clock::time_point deadline)
     {
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now()).count();
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - from).count();
         return left > 0 ? static_cast<int>(left) : 0;
     }
 

@@ -14,9 +14,11 @@ namespace terminal {
 // awaited for as long as the terminal is given to answer at all.
 key_code wait_for_key(byte_source& source, held_bytes& bytes, const decoder_setup& setup);
 
-// The switch back out of the key mode, in its two steps. First the spare
-// keys the terminal still sends are taken, unechoed and untranslated, for
-// as long as they keep coming (and no longer than
+// The switch back out of the key mode, in its two steps, after the key
+// reports are off (key_query's wait_until_taken); between them getch may
+// keep the terminal in the key mode for the readers instead. First the
+// spare keys the terminal still sends are taken, unechoed and
+// untranslated, for as long as they keep coming (and no longer than
 // `longest_switch_back_ms`), a key that a read cut short (decoded as
 // `setup` says) given as long as the rest of an escape sequence has to
 // come. A terminal the wait no longer holds (lost to a stop, or failed) is

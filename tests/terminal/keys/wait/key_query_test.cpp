@@ -80,4 +80,43 @@ TEST(query_round, keeps_what_came_with_the_answers)
     EXPECT_EQ("7\x1b[?62;c", terminal::text_of(held.held()));
 }
 
+// An answer typed or pasted at the prompt before the wait, in the line
+// mode's bytes, is no answer to the round: the round reads on to the
+// terminal's own.
+TEST(query_round, takes_no_answer_typed_before_it_for_its_own)
+{
+    for (const std::string typed : {"\x1b[?64;1;2;6c", "\x9b?64;1;2;6c"}) {
+        SCOPED_TRACE(testing::PrintToString(typed));
+        testing_support::scripted_terminal tty;
+        tty.send(typed);
+        tty.reply_to_writes({"\x1b[?0u\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?62;c"});
+        terminal::held_bytes held;
+        held.expect_line_mode(typed.size());
+        terminal::report_switches got = ask_for_key_reports(tty, held, {0x7f});
+        EXPECT_EQ(terminal::key_reports::kitty, got.reports);
+        EXPECT_FALSE(held.awaits_late_answers());
+    }
+}
+
+// The wait for the terminal to take in the reports' switch off reads every
+// key it reported before its answer, and an answer held from before is not
+// taken for it; a terminal that does not answer in time is awaited among
+// the keys.
+TEST(wait_until_taken, reads_up_to_the_answer_to_its_own_query)
+{
+    testing_support::scripted_terminal tty;
+    tty.send("\x1b[52u");                    // a key reported under the switch
+    tty.reply_to_writes({"\x1b[?62;c"});
+    terminal::held_bytes held;
+    held.receive(terminal::bytes_of("\x1b[?62;c"));  // an earlier answer, still held
+    EXPECT_TRUE(terminal::wait_until_taken(tty, held, {0x7f}));
+    EXPECT_EQ("\x1b[c", tty.written());
+    EXPECT_EQ("\x1b[?62;c\x1b[52u\x1b[?62;c", terminal::text_of(held.held()));
+
+    testing_support::scripted_terminal silent;
+    terminal::held_bytes none;
+    EXPECT_FALSE(terminal::wait_until_taken(silent, none, {0x7f}));
+    EXPECT_TRUE(none.awaits_late_answers());
+}
+
 }  // namespace

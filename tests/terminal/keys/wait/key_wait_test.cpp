@@ -187,6 +187,38 @@ INSTANTIATE_TEST_SUITE_P(
                       burst_case{"kitty_key_reports", kitty, "\x1b[>13u", "\x1b[49u\x1b[55u\x1b[13u"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// kitty encodes a key as its flags stand when the key is pressed: a key
+// pressed right behind the deciding one, before kitty has taken in the
+// switch off, still comes as a report, and a key after it as itself. This
+// terminal answers the query round, and the test answers the rest by hand.
+TEST(key_wait, a_key_kitty_reports_as_the_reports_go_off_is_the_key_it_stands_for)
+{
+    const fake_terminal kitty_answering_the_round_only{{
+        {"\x1b[?u\x1b[>0q\x1b[>c\x1b[c", "\x1b[?0u\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c\x1b[?62;c"},
+    }};
+    pty_session tty(payroll_program(), kitty_answering_the_round_only);
+    ASSERT_NO_FATAL_FAILURE(reach_the_key_wait(tty));
+    ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
+    tty.type("\x1b[49u");  // 1: continue
+    ASSERT_TRUE(tty.wait_for("\x1b[<u"));
+    // 4 as kitty reported it before the switch off, then its answer to what
+    // followed the switch, if anything did, then Enter sent as itself.
+    tty.type("\x1b[52u\x1b[?62;c\r");
+    ASSERT_TRUE(tty.wait_for(code_prompt + "4\r\n" + testing_support::on_a_terminal(prompts::name_prompt)))
+        << testing::PrintToString(tty.screen());
+    EXPECT_FALSE(shows_an_answer(tty.screen())) << tty.screen();
+    tty.type("Ana\r2000 0 0 0 0 0\r");
+    ASSERT_TRUE(tty.wait_for(prompts::or_exit));
+    tty.type("-1\r");
+    ASSERT_TRUE(tty.wait_for("\x1b[>13u"));
+    tty.type("\x1b[13u");  // Enter: the end
+    ASSERT_TRUE(tty.wait_for("\x1b[<u"));
+    tty.type("\x1b[?62;c");
+    EXPECT_EQ(0, tty.wait_exit());
+    EXPECT_TRUE(same_mode(tty.initial_mode(), tty.mode()));
+    EXPECT_EQ(1u, occurrences(tty.screen(), net_line));
+}
+
 TEST(key_wait, lines_typed_ahead_of_the_wait_answer_the_next_prompt_once)
 {
     pty_session tty(payroll_program(), delayed(xterm, 150));
