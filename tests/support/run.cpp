@@ -65,7 +65,6 @@ outcome run_with(const std::vector<std::string>& argv, int in, const char* stdou
             ::dup2(out, STDOUT_FILENO);
         }
         ::dup2(err, STDERR_FILENO);
-        with_signals_at_their_defaults();
         exec_words(argv);
     }
 
